@@ -1,0 +1,7 @@
+#pragma once
+#include "platform_services.h"
+
+class SystemDeviceIdentifier final : public DeviceIdentifier {
+public:
+    QByteArray machineId() const override;
+};

@@ -1,0 +1,141 @@
+#include "route_manager.h"
+
+#include "app_global.h"
+#include "log_printer.h"
+
+#include <QFile>
+#include <array>
+
+namespace {
+
+struct Route {
+    const char *name;
+    const char *screen; // QML file inside the module
+};
+
+// "/BigImage" has two screens; the window's shape picks one when the route is built.
+constexpr std::array<Route, 20> kRoutes = {{
+    {"/", "app/main/MainApp.qml"},
+    {"/AsyncLoadInitDataPage", "app/LoadDataPage.qml"},
+    {"/BigImage", ""},
+    {"/ImageCoverUpGlidePage", "app/image/ImageCoverUpGlidePage.qml"},
+    {"/SearchPage", "app/search/SearchPage.qml"},
+    {"/SearchResultPage", "app/search/SearchResultPage.qml"},
+    {"/LoginPage", "app/user/LoginPage.qml"},
+    {"/RegisterPage", "app/user/RegisterPage.qml"},
+    {"/ClassifyGuide", "app/classify_guide/ClassifyGuidePage.qml"},
+    {"/CollectMainPage", "app/collect/CollectMainPage.qml"},
+    {"/HistoryMainPage", "app/history/HistoryMainPage.qml"},
+    {"/AboutPage", "app/about/AboutPage.qml"},
+    {"/ModelMainPage", "app/model/ModelMainPage.qml"},
+    {"/ForgetPasswordPage", "app/user/ForgetPasswordPage.qml"},
+    {"/MessageBoardPage", "app/message_board/MessageBoardPage.qml"},
+    {"/ModelWorksPage", "app/model/ModelWorksPage.qml"},
+    {"/DownloadPage", "app/download/DownloadPage.qml"},
+    {"/SettingPage", "app/setting/SettingPage.qml"},
+    {"/BingEmailPage", "app/user/BingEmailPage.qml"},
+    {"/ModifyPasswordPage", "app/user/ModifyPasswordPage.qml"},
+}};
+
+constexpr const char *kModulePrefix = ":/Fotarium/";
+constexpr const char *kPlaceholder = "app/PlaceholderPage.qml";
+
+QString screenFile(const QString &name)
+{
+    if (name == QLatin1String("/BigImage")) {
+        return AppGlobal::instance()->isBigScreen() ? QStringLiteral("app/image/LandscapeMultBigImage.qml")
+                                                    : QStringLiteral("app/image/PortraitBrowseBigImage.qml");
+    }
+    for (const Route &route : kRoutes) {
+        if (name == QLatin1String(route.name))
+            return QLatin1String(route.screen);
+    }
+    return QString();
+}
+
+} // namespace
+
+RouteManager *RouteManager::instance()
+{
+    static RouteManager *manager = new RouteManager;
+    return manager;
+}
+
+QStringList RouteManager::names()
+{
+    QStringList list;
+    for (const Route &route : kRoutes)
+        list << QLatin1String(route.name);
+    return list;
+}
+
+QVariantMap RouteManager::onCustomGenerateRoute(const QString &name, const QVariant &arguments) const
+{
+    QString screen = screenFile(name);
+    if (screen.isEmpty())
+        return {};
+    // A screen that has not been built yet shows a placeholder naming its route.
+    if (!QFile::exists(QLatin1String(kModulePrefix) + screen))
+        screen = QLatin1String(kPlaceholder);
+    QVariantMap route;
+    route.insert(QStringLiteral("name"), name);
+    route.insert(QStringLiteral("url"), QStringLiteral("qrc:/Fotarium/") + screen);
+    route.insert(QStringLiteral("screen"), screen.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0));
+    route.insert(QStringLiteral("arguments"), arguments.isValid() ? arguments : QVariant(QVariantMap()));
+    return route;
+}
+
+QVariantMap RouteManager::generateOrLog(const QString &name, const QVariant &arguments) const
+{
+    QVariantMap route = onCustomGenerateRoute(name, arguments);
+    if (route.isEmpty())
+        LogPrinter::log(QStringLiteral("Navigation failed: no route named \"%1\"").arg(name));
+    return route;
+}
+
+bool RouteManager::push(const QString &name, const QVariant &arguments)
+{
+    const QVariantMap route = generateOrLog(name, arguments);
+    if (route.isEmpty())
+        return false;
+    m_stack.append(name);
+    emit pushRequested(route);
+    emit routeNamesChanged();
+    return true;
+}
+
+bool RouteManager::pushAndRemoveAll(const QString &name, const QVariant &arguments)
+{
+    const QVariantMap route = generateOrLog(name, arguments);
+    if (route.isEmpty())
+        return false;
+    m_stack = {name};
+    emit pushAndRemoveAllRequested(route);
+    emit routeNamesChanged();
+    return true;
+}
+
+bool RouteManager::replace(const QString &name, const QVariant &arguments)
+{
+    const QVariantMap route = generateOrLog(name, arguments);
+    if (route.isEmpty())
+        return false;
+    if (m_stack.isEmpty())
+        m_stack.append(name);
+    else
+        m_stack.last() = name;
+    emit replaceRequested(route);
+    emit routeNamesChanged();
+    return true;
+}
+
+bool RouteManager::pop()
+{
+    // The first route cannot be left by going back.
+    if (m_stack.size() <= 1)
+        return false;
+    m_stack.removeLast();
+    emit popRequested();
+    emit routeNamesChanged();
+    return true;
+}

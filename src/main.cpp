@@ -1,0 +1,61 @@
+// Start-up sequence of the application: prepares the process-wide services in a fixed order,
+// configures the window and hands the root to the engine.
+#include "app_entry.h"
+
+#include "build_config.h"
+#include "custom_cache_manager.h"
+#include "log_printer.h"
+#include "platform.h"
+#include "setting_util.h"
+#include "shared_preferences_util.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+extern void qml_register_types_Fotarium();
+
+namespace {
+
+QString windowTitle()
+{
+    return QStringLiteral("Fotarium-高清在线写真摄影分享平台-") + QString::fromUtf8(BuildConfig::siteAddress);
+}
+
+// Applies the window options when the root's window exists, then shows and focuses it.
+void winWindowManager(QQmlApplicationEngine &engine)
+{
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root, const QUrl &) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        WindowControl *control = Platform::instance().windowControl();
+        if (!window || !control) {
+            LogPrinter::log(QStringLiteral("The main window could not be configured"));
+            return;
+        }
+        control->attach(window);
+        control->setSize(QSize(1800, 960));
+        control->setMinimumSize(QSize(500, 960));
+        control->center();
+        control->setTitle(windowTitle());
+        control->show();
+        control->focus();
+        control->setResizable(true);
+        control->setHasShadow(true);
+        control->setBrightness(QStringLiteral("light"));
+    });
+}
+
+} // namespace
+
+void startApplication(QQmlApplicationEngine &engine)
+{
+    qml_register_types_Fotarium();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    engine.addImportPath(QStringLiteral("qrc:/"));
+
+    CustomCacheManager::instance()->emptyCache();
+    SharedPreferencesUtil::init();
+    SettingUtil::instance()->init();
+    winWindowManager(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Fotarium/MyApp.qml")));
+}

@@ -1,0 +1,7 @@
+#include "platform.h"
+
+Platform &Platform::instance()
+{
+    static Platform platform;
+    return platform;
+}

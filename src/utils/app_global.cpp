@@ -1,0 +1,80 @@
+#include "app_global.h"
+
+#include "log_printer.h"
+#include "platform.h"
+#include "theme_provider.h"
+
+#include <QRegularExpression>
+#include <QWindow>
+
+AppGlobal *AppGlobal::instance()
+{
+    static AppGlobal *global = new AppGlobal;
+    return global;
+}
+
+
+void AppGlobal::setHomeTabIndex(int index)
+{
+    if (m_homeTabIndex == index)
+        return;
+    m_homeTabIndex = index;
+    emit homeTabIndexChanged();
+}
+
+void AppGlobal::setSearchDesc(bool desc)
+{
+    if (m_searchDesc == desc)
+        return;
+    m_searchDesc = desc;
+    emit searchDescChanged();
+}
+
+QSize AppGlobal::windowSize() const
+{
+    QWindow *window = m_window;
+    if (!window) {
+        if (WindowControl *control = Platform::instance().windowControl())
+            window = control->window();
+    }
+    return window ? window->size() : QSize(1800, 960);
+}
+
+bool AppGlobal::isBigScreen() const
+{
+    const QSize size = windowSize();
+    return size.width() >= size.height();
+}
+
+bool AppGlobal::isEmail(const QString &text)
+{
+    // \w means exactly the ASCII word characters here, not Unicode letters.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[A-Za-z0-9_]+([-+.][A-Za-z0-9_]+)*@[A-Za-z0-9_]+([-.][A-Za-z0-9_]+)*\\.[A-Za-z0-9_]+([-.][A-Za-z0-9_]+)*$"));
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        return false;
+    return pattern.match(text).hasMatch();
+}
+
+bool AppGlobal::isDarkMode() const
+{
+    return ThemeProvider::instance()->dark();
+}
+
+bool AppGlobal::openUrl(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (address.isEmpty() || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        LogPrinter::log(QStringLiteral("Not opening the address \"%1\": only http and https addresses are opened")
+                            .arg(address));
+        return false;
+    }
+    UrlOpener *opener = Platform::instance().urlOpener();
+    if (!opener) {
+        LogPrinter::log(QStringLiteral("No URL opener is available"));
+        return false;
+    }
+    return opener->open(url);
+}

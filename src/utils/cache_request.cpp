@@ -1,0 +1,6 @@
+#include "cache_request.h"
+
+void CacheRequest::cancel()
+{
+    m_cancelled = true;
+}

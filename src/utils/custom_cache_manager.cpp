@@ -1,0 +1,331 @@
+#include "custom_cache_manager.h"
+
+#include "log_printer.h"
+#include "platform.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+
+CustomCacheManager *CustomCacheManager::instance()
+{
+    static CustomCacheManager *manager = [] {
+        Config config;
+        config.folder = defaultFolder();
+        return new CustomCacheManager(config);
+    }();
+    return manager;
+}
+
+QString CustomCacheManager::defaultFolder()
+{
+    const StandardFolders *folders = Platform::instance().standardFolders();
+    const QString temp = folders ? folders->temporaryFolder() : QDir::tempPath();
+    return temp + QStringLiteral("/customCacheKey");
+}
+
+CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
+    : QObject(parent), m_config(std::move(config)), m_network(new QNetworkAccessManager(this))
+{
+    QDir().mkpath(m_config.folder);
+    m_indexTimer.setSingleShot(true);
+    m_indexTimer.setInterval(200);
+    connect(&m_indexTimer, &QTimer::timeout, this, &CustomCacheManager::flushIndex);
+    loadIndex();
+}
+
+CustomCacheManager::~CustomCacheManager()
+{
+    flushIndex();
+    for (Download *download : std::as_const(m_downloads)) {
+        if (download->reply)
+            download->reply->abort();
+        QFile::remove(download->partPath);
+        delete download;
+    }
+}
+
+QString CustomCacheManager::fileNameFor(const QString &url)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString CustomCacheManager::indexPath() const
+{
+    return m_config.folder + QLatin1Char('/') + m_config.cacheKey + QStringLiteral(".json");
+}
+
+bool CustomCacheManager::isFresh(const Entry &entry) const
+{
+    return entry.fetched.secsTo(now()) < m_config.stalePeriodSeconds
+        && QFile::exists(m_config.folder + QLatin1Char('/') + entry.file);
+}
+
+void CustomCacheManager::loadIndex()
+{
+    m_entries.clear();
+    QFile file(indexPath());
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogPrinter::log(QStringLiteral("Image cache index unreadable; starting empty"));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonArray list = doc.object().value(QStringLiteral("entries")).toArray();
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        LogPrinter::log(QStringLiteral("Image cache index is damaged (%1); starting empty").arg(error.errorString()));
+        return;
+    }
+    for (const QJsonValue &value : list) {
+        const QJsonObject o = value.toObject();
+        const QString url = o.value(QStringLiteral("url")).toString();
+        Entry entry;
+        entry.file = o.value(QStringLiteral("file")).toString();
+        entry.fetched = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("fetched")).toDouble()), Qt::UTC);
+        entry.touched = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("touched")).toDouble()), Qt::UTC);
+        // Only entries that name their own hashed file and whose file exists are kept.
+        if (url.isEmpty() || entry.file != fileNameFor(url)
+            || !QFile::exists(m_config.folder + QLatin1Char('/') + entry.file))
+            continue;
+        m_entries.insert(url, entry);
+    }
+}
+
+void CustomCacheManager::scheduleIndexWrite()
+{
+    m_indexDirty = true;
+    if (!m_indexTimer.isActive())
+        m_indexTimer.start();
+}
+
+void CustomCacheManager::flushIndex()
+{
+    m_indexTimer.stop();
+    if (!m_indexDirty)
+        return;
+    m_indexDirty = false;
+    QJsonArray list;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        list.append(QJsonObject{
+            {QStringLiteral("url"), it.key()},
+            {QStringLiteral("file"), it->file},
+            {QStringLiteral("fetched"), double(it->fetched.toMSecsSinceEpoch())},
+            {QStringLiteral("touched"), double(it->touched.toMSecsSinceEpoch())},
+        });
+    }
+    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact);
+    QDir().mkpath(m_config.folder);
+    QSaveFile file(indexPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        LogPrinter::log(QStringLiteral("Image cache index could not be written: %1").arg(file.errorString()));
+}
+
+QString CustomCacheManager::cachedFile(const QString &url)
+{
+    auto it = m_entries.find(url);
+    if (it == m_entries.end() || !isFresh(*it))
+        return QString();
+    it->touched = now();
+    scheduleIndexWrite();
+    return m_config.folder + QLatin1Char('/') + it->file;
+}
+
+CacheRequest *CustomCacheManager::getImage(const QString &url)
+{
+    auto *request = new CacheRequest(url, this);
+    const QString path = cachedFile(url);
+    if (!path.isEmpty()) {
+        QMetaObject::invokeMethod(this, [request, path] {
+            if (!request->isCancelled())
+                emit request->finished(path);
+            request->deleteLater();
+        }, Qt::QueuedConnection);
+        return request;
+    }
+    Download *download = m_downloads.value(url);
+    if (!download) {
+        download = new Download;
+        download->url = url;
+        m_downloads.insert(url, download);
+        m_queue.enqueue(download);
+        QMetaObject::invokeMethod(this, &CustomCacheManager::startQueued, Qt::QueuedConnection);
+    }
+    download->waiting.append(request);
+    return request;
+}
+
+void CustomCacheManager::getSingleFile(const QString &url, QObject *context,
+                                       std::function<void(const QString &, const QString &)> done)
+{
+    CacheRequest *request = getImage(url);
+    connect(request, &CacheRequest::finished, context, [done](const QString &path) { done(path, QString()); });
+    connect(request, &CacheRequest::failed, context, [done](const QString &error) { done(QString(), error); });
+}
+
+void CustomCacheManager::startQueued()
+{
+    while (!m_queue.isEmpty() && m_active.size() < m_config.maxConcurrentDownloads)
+        startDownload(m_queue.dequeue());
+}
+
+void CustomCacheManager::startDownload(Download *download)
+{
+    const QUrl url(download->url);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        m_active.append(download);
+        finishDownload(download, QStringLiteral("Not an image address: %1").arg(download->url));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_config.transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    download->partPath = m_config.folder + QLatin1Char('/') + fileNameFor(download->url) + QStringLiteral(".part-")
+        + QUuid::createUuid().toString(QUuid::Id128);
+    QFile::remove(download->partPath);
+    download->reply = m_network->get(request);
+    m_active.append(download);
+    connect(download->reply, &QNetworkReply::readyRead, this, [this, download] { onReadyRead(download); });
+    connect(download->reply, &QNetworkReply::finished, this, [this, download] { onFinished(download); });
+}
+
+void CustomCacheManager::onReadyRead(Download *download)
+{
+    QNetworkReply *reply = download->reply;
+    if (!reply || download->failed)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return; // reported when the reply finishes
+    const QByteArray chunk = reply->readAll();
+    download->received += chunk.size();
+    if (download->received > m_config.maxFileBytes) {
+        download->failed = true;
+        download->error = QStringLiteral("Image larger than %1 bytes").arg(m_config.maxFileBytes);
+        reply->abort();
+        return;
+    }
+    QFile part(download->partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Append) || part.write(chunk) != chunk.size()) {
+        download->failed = true;
+        download->error = QStringLiteral("Could not write the image to the cache: %1").arg(part.errorString());
+        reply->abort();
+        return;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    download->total = length.isValid() ? length.toLongLong() : -1;
+    for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
+        if (request && !request->isCancelled())
+            emit request->progress(download->received, download->total);
+    }
+}
+
+void CustomCacheManager::onFinished(Download *download)
+{
+    QNetworkReply *reply = download->reply;
+    if (!reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString error = download->error;
+    if (error.isEmpty()) {
+        if (reply->error() != QNetworkReply::NoError)
+            error = reply->errorString();
+        else if (status < 200 || status > 299)
+            error = QStringLiteral("HTTP status %1").arg(status);
+    }
+    if (error.isEmpty()) {
+        onReadyRead(download); // anything left in the buffer
+        error = download->error;
+    }
+    if (error.isEmpty() && download->received == 0)
+        error = QStringLiteral("Empty answer");
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (error.isEmpty() && length.isValid() && length.toLongLong() != download->received)
+        error = QStringLiteral("Incomplete image: %1 of %2 bytes").arg(download->received).arg(length.toLongLong());
+    reply->deleteLater();
+    finishDownload(download, error);
+}
+
+void CustomCacheManager::finishDownload(Download *download, const QString &error)
+{
+    QString path;
+    QString failure = error;
+    if (failure.isEmpty()) {
+        const QString name = fileNameFor(download->url);
+        path = m_config.folder + QLatin1Char('/') + name;
+        QFile::remove(path);
+        if (!QFile::rename(download->partPath, path)) {
+            failure = QStringLiteral("Could not store the image in the cache");
+        } else {
+            const QDateTime stamp = now();
+            m_entries.insert(download->url, Entry{name, stamp, stamp});
+            evictBeyondLimit();
+            scheduleIndexWrite();
+        }
+    }
+    // A failed download leaves nothing behind.
+    QFile::remove(download->partPath);
+    if (!failure.isEmpty())
+        LogPrinter::log(QStringLiteral("Image download failed: %1: %2").arg(download->url, failure));
+
+    m_active.removeOne(download);
+    m_downloads.remove(download->url);
+    const auto waiting = download->waiting;
+    delete download;
+    for (const QPointer<CacheRequest> &request : waiting) {
+        if (!request)
+            continue;
+        if (!request->isCancelled()) {
+            if (failure.isEmpty())
+                emit request->finished(path);
+            else
+                emit request->failed(failure);
+        }
+        request->deleteLater();
+    }
+    startQueued();
+}
+
+void CustomCacheManager::evictBeyondLimit()
+{
+    if (m_entries.size() <= m_config.maxFiles)
+        return;
+    QList<QPair<QDateTime, QString>> byUse;
+    byUse.reserve(m_entries.size());
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        byUse.append({it->touched, it.key()});
+    const qsizetype excess = m_entries.size() - m_config.maxFiles;
+    std::partial_sort(byUse.begin(), byUse.begin() + excess, byUse.end());
+    for (qsizetype i = 0; i < excess; ++i) {
+        const Entry entry = m_entries.take(byUse[i].second);
+        QFile::remove(m_config.folder + QLatin1Char('/') + entry.file);
+    }
+}
+
+void CustomCacheManager::emptyCache()
+{
+    m_entries.clear();
+    m_indexDirty = false;
+    m_indexTimer.stop();
+    QDir dir(m_config.folder);
+    // Downloads still running keep their partial files until they end.
+    QStringList keep;
+    for (const Download *download : std::as_const(m_active))
+        keep << QFileInfo(download->partPath).fileName();
+    const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files) {
+        if (!keep.contains(name))
+            dir.remove(name);
+    }
+}

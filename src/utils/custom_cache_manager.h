@@ -1,0 +1,106 @@
+#pragma once
+// The disk cache through which every album image is downloaded. A cached file is named by a
+// hash of its address; a JSON index beside the files records when each was fetched and last
+// used. Emptied at every start; within a run a file older than the stale period is fetched
+// again, and beyond the file limit the least recently used files go.
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+#include <functional>
+#include <qqmlintegration.h>
+
+#include "cache_request.h"
+#include "qml_singleton.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QQmlEngine;
+
+class CustomCacheManager : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    struct Config {
+        QString folder;                        // where the files and the index live
+        QString cacheKey = QStringLiteral("customCacheKey");
+        qint64 stalePeriodSeconds = 604800;    // 7 days
+        int maxFiles = 5000;
+        int maxConcurrentDownloads = 10;
+        qint64 maxFileBytes = 64ll * 1024 * 1024;
+        int transferTimeoutMs = 30000;
+    };
+
+    static CustomCacheManager *instance();
+    static CustomCacheManager *create(QQmlEngine *, QJSEngine *) { return cppOwned(instance()); }
+    // The folder the single instance uses: "customCacheKey" in the temporary folder.
+    static QString defaultFolder();
+
+    explicit CustomCacheManager(Config config, QObject *parent = nullptr);
+    ~CustomCacheManager() override;
+
+    // Gets an image: a fresh cached file answers without the network (still asynchronously),
+    // otherwise it is downloaded, stored and returned. The request is deleted after it ends.
+    Q_INVOKABLE CacheRequest *getImage(const QString &url);
+    // The path of a fresh cached file for the address, or "" when there is none.
+    Q_INVOKABLE QString cachedFile(const QString &url);
+    // Gets the cached file of an address as a file on disk, downloading it when needed.
+    void getSingleFile(const QString &url, QObject *context,
+                       std::function<void(const QString &filePath, const QString &error)> done);
+    // Removes every cached file and the index.
+    Q_INVOKABLE void emptyCache();
+
+    int fileCount() const { return int(m_entries.size()); }
+    QString folder() const { return m_config.folder; }
+    QString indexPath() const;
+    // Writes a pending index change now (it is otherwise written shortly after a change).
+    void flushIndex();
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    int downloadsInFlight() const { return int(m_active.size()); }
+
+    static QString fileNameFor(const QString &url);
+
+private:
+    struct Entry {
+        QString file;
+        QDateTime fetched;
+        QDateTime touched;
+    };
+    struct Download {
+        QString url;
+        QPointer<QNetworkReply> reply;
+        QList<QPointer<CacheRequest>> waiting;
+        QString partPath;
+        qint64 received = 0;
+        qint64 total = -1;
+        bool failed = false;
+        QString error;
+    };
+
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+    bool isFresh(const Entry &entry) const;
+    void loadIndex();
+    void scheduleIndexWrite();
+    void startQueued();
+    void startDownload(Download *download);
+    void onReadyRead(Download *download);
+    void onFinished(Download *download);
+    void finishDownload(Download *download, const QString &error);
+    void evictBeyondLimit();
+
+    Config m_config;
+    std::function<QDateTime()> m_clock;
+    QNetworkAccessManager *m_network = nullptr;
+    QHash<QString, Entry> m_entries;
+    QHash<QString, Download *> m_downloads; // by address, queued or running
+    QQueue<Download *> m_queue;
+    QList<Download *> m_active;
+    QTimer m_indexTimer;
+    bool m_indexDirty = false;
+};
