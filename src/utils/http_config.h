@@ -1,0 +1,18 @@
+#pragma once
+// Fixed settings of the application's HTTP client.
+
+#include <QtGlobal>
+#include <chrono>
+
+struct HttpConfig {
+    // Connect, send and receive time-out: a request fails when no byte moves for this long.
+    static constexpr std::chrono::milliseconds timeOut{10'000};
+    // An answer body larger than this is aborted and fails the request.
+    static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    static constexpr const char *contentType = "application/json; charset=utf-8";
+    // Sent on every request.
+    static constexpr const char *extraHeaderName = "Access-Control-Allow-Origin";
+    static constexpr const char *extraHeaderValue = "*";
+    // Overrides the build's server address when set (development and tests).
+    static constexpr const char *serverUrlVariable = "FOTARIUM_SERVER_URL";
+};

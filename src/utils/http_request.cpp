@@ -1,0 +1,214 @@
+#include "http_request.h"
+
+#include "build_config.h"
+#include "http_config.h"
+#include "log_printer.h"
+
+#include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <memory>
+
+namespace {
+
+// A base URL is usable when it is an absolute http(s) address with a host.
+bool isUsableBase(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+// Per-request bookkeeping shared by the reply's handlers.
+struct Pending {
+    QByteArray body;
+    bool tooLarge = false;
+    bool contextGone = false;
+    bool finished = false;
+};
+
+} // namespace
+
+HttpRequest *HttpRequest::instance()
+{
+    static HttpRequest *request = new HttpRequest;
+    return request;
+}
+
+HttpRequest *HttpRequest::create(QQmlEngine *, QJSEngine *)
+{
+    HttpRequest *request = instance();
+    QJSEngine::setObjectOwnership(request, QJSEngine::CppOwnership);
+    return request;
+}
+
+HttpRequest::HttpRequest(QObject *parent)
+    : QObject(parent)
+    , m_timeout(HttpConfig::timeOut)
+    , m_maxAnswerBytes(HttpConfig::maxAnswerBytes)
+{
+    init();
+}
+
+void HttpRequest::init()
+{
+    m_client = new QNetworkAccessManager(this);
+    m_client->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_client->setTransferTimeout(int(m_timeout.count()));
+
+    m_baseUrl = QUrl(QString::fromUtf8(BuildConfig::serverBaseUrl));
+    const QByteArray overrideUrl = qgetenv(HttpConfig::serverUrlVariable);
+    if (!overrideUrl.isEmpty()) {
+        const QUrl url(QString::fromUtf8(overrideUrl));
+        if (isUsableBase(url))
+            m_baseUrl = url;
+        else
+            LogPrinter::log(QStringLiteral("HttpRequest: ignoring %1, not an http(s) address")
+                                .arg(QLatin1String(HttpConfig::serverUrlVariable)));
+    }
+}
+
+void HttpRequest::setBaseUrl(const QUrl &url)
+{
+    if (url == m_baseUrl)
+        return;
+    m_baseUrl = url;
+    emit baseUrlChanged();
+}
+
+void HttpRequest::setTimeout(std::chrono::milliseconds timeout)
+{
+    m_timeout = timeout;
+    m_client->setTransferTimeout(int(timeout.count()));
+}
+
+void HttpRequest::setMaxAnswerBytes(qint64 bytes)
+{
+    m_maxAnswerBytes = bytes;
+}
+
+void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *context,
+                       Callback done)
+{
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+    auto deliver = [hasContext, guard, done](const HttpResult &result) {
+        if (!done || (hasContext && !guard))
+            return;
+        done(result);
+    };
+
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('?'))
+        || path.contains(QLatin1Char('#')) || !isUsableBase(m_baseUrl)) {
+        HttpResult result;
+        result.error = !isUsableBase(m_baseUrl)
+            ? QStringLiteral("no usable server address")
+            : QStringLiteral("invalid endpoint path \"%1\"").arg(path);
+        QMetaObject::invokeMethod(this, [deliver, result] { deliver(result); }, Qt::QueuedConnection);
+        return;
+    }
+
+    QString base = m_baseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base + path);
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", HttpConfig::contentType);
+    request.setRawHeader(HttpConfig::extraHeaderName, HttpConfig::extraHeaderValue);
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(int(m_timeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // The server speaks HTTP/1.1 only; never try an upgrade.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QNetworkReply *reply = m_client->post(request, payload);
+
+    auto pending = std::make_shared<Pending>();
+    const qint64 cap = m_maxAnswerBytes;
+    const auto timeoutMs = m_timeout.count();
+
+    auto abortIfTooLarge = [reply, pending, cap](qint64 incoming) {
+        if (pending->tooLarge || pending->finished)
+            return;
+        if (pending->body.size() + incoming > cap) {
+            pending->tooLarge = true;
+            pending->body.clear();
+            reply->abort();
+        }
+    };
+
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, abortIfTooLarge] {
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            abortIfTooLarge(declared);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, pending, abortIfTooLarge] {
+        if (pending->tooLarge)
+            return;
+        abortIfTooLarge(reply->bytesAvailable());
+        if (!pending->tooLarge)
+            pending->body += reply->readAll();
+    });
+    if (hasContext) {
+        connect(context, &QObject::destroyed, reply, [reply, pending] {
+            pending->contextGone = true;
+            reply->abort();
+        });
+    }
+
+    connect(reply, &QNetworkReply::finished, this, [reply, pending, deliver, cap, timeoutMs] {
+        pending->finished = true;
+        reply->deleteLater();
+        if (pending->contextGone)
+            return;
+        if (!pending->tooLarge && reply->isOpen()) {
+            const qint64 rest = reply->bytesAvailable();
+            if (pending->body.size() + rest > cap)
+                pending->tooLarge = true;
+            else
+                pending->body += reply->readAll();
+        }
+
+        HttpResult result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QNetworkReply::NetworkError error = reply->error();
+
+        if (pending->tooLarge) {
+            result.error = QStringLiteral("answer larger than %1 bytes").arg(cap);
+        } else if (error == QNetworkReply::OperationCanceledError
+                   || error == QNetworkReply::TimeoutError) {
+            // Nothing else aborts our replies: the transfer time-out fired.
+            result.error = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+        } else if (result.status >= 300 && result.status <= 399) {
+            result.error = QStringLiteral("HTTP status %1: redirect not followed").arg(result.status);
+        } else if (result.status != 0 && (result.status < 200 || result.status > 299)) {
+            result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        } else if (error != QNetworkReply::NoError) {
+            result.error = reply->errorString();
+        } else if (result.status == 0) {
+            result.error = QStringLiteral("no HTTP status in the answer");
+        } else {
+            QJsonParseError parseError;
+            const QJsonDocument doc = QJsonDocument::fromJson(pending->body, &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                result.error = QStringLiteral("answer is not JSON: %1").arg(parseError.errorString());
+            else if (!doc.isObject())
+                result.error = QStringLiteral("answer is not a JSON object");
+            else {
+                result.ok = true;
+                result.answer = doc.object();
+            }
+        }
+        pending->body.clear();
+        deliver(result);
+    });
+}

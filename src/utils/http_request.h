@@ -1,0 +1,78 @@
+#pragma once
+// The one HTTP client of the process. Every server call is a POST of a JSON object to the
+// base URL followed by an endpoint path; the answer must be a JSON object.
+//
+//   HttpRequest::instance()->post("/ServerInfo", {}, this, [](const HttpResult &r) {
+//       if (!r.ok) { LogPrinter::log(r.error); return; }
+//       use(r.answer.value("data"));
+//   });
+//
+// A call fails (ok == false, error says why) when no byte moves for the time-out (connect,
+// send or receive), on a transport error, on a status outside 200-299 (a redirect is not
+// followed: any 3xx fails and nothing is re-sent), when the body exceeds the size cap, or
+// when the body is not a JSON object. The callback always runs later on the calling thread,
+// exactly once, unless the context object given to post() was destroyed first; then the
+// request is aborted and the callback skipped. Request bodies are never logged.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+
+class QJSEngine;
+class QNetworkAccessManager;
+class QQmlEngine;
+
+struct HttpResult {
+    bool ok = false;
+    QJsonObject answer;  // the decoded answer when ok
+    QString error;       // why it failed; empty when ok
+    int status = 0;      // the HTTP status, 0 when none arrived
+};
+
+class HttpRequest : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QUrl baseUrl READ baseUrl NOTIFY baseUrlChanged)
+
+public:
+    using Callback = std::function<void(const HttpResult &)>;
+
+    static HttpRequest *instance();
+    static HttpRequest *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    // The configured client, shared by the whole process.
+    QNetworkAccessManager *client() const { return m_client; }
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    // Tests and development only: the server that paths are joined to.
+    void setBaseUrl(const QUrl &url);
+
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+    // Tests only: shortens the connect/send/receive time-out.
+    void setTimeout(std::chrono::milliseconds timeout);
+
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
+    // Tests only: lowers the answer size cap.
+    void setMaxAnswerBytes(qint64 bytes);
+
+    // POSTs body (an empty object is sent as "{}") to baseUrl + path; path begins with "/".
+    void post(const QString &path, const QJsonObject &body, QObject *context, Callback done);
+
+signals:
+    void baseUrlChanged();
+
+private:
+    explicit HttpRequest(QObject *parent = nullptr);
+    void init();
+
+    QNetworkAccessManager *m_client = nullptr;
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_timeout;
+    qint64 m_maxAnswerBytes;
+};

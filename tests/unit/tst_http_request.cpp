@@ -1,0 +1,360 @@
+// HttpRequest against a real HTTP server on 127.0.0.1: request form, answer decoding and
+// every failure condition (status, time-out, redirect, size cap, body shape, transport).
+
+#include "http_config.h"
+#include "http_request.h"
+#include "loopback_http_server.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+using Response = LoopbackHttpServer::Response;
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
+
+class TestHttpRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaultConfiguration();
+    void sendsJsonPost_data();
+    void sendsJsonPost();
+    void goodAnswerSucceeds();
+    void failingAnswers_data();
+    void failingAnswers();
+    void redirectIsNotFollowed_data();
+    void redirectIsNotFollowed();
+    void timeOut_data();
+    void timeOut();
+    void sizeCap_data();
+    void sizeCap();
+    void concurrentCallsGetTheirOwnAnswers();
+    void destroyedContextSkipsCallback();
+    void badPathFailsLater();
+
+private:
+    struct Outcome {
+        std::optional<HttpResult> result;
+        int calls = 0;
+    };
+    // Posts and waits for the callback (at most waitMs); the outcome counts the calls.
+    std::shared_ptr<Outcome> post(const QString &path, const QJsonObject &body = {},
+                                  int waitMs = 5000);
+
+    std::unique_ptr<LoopbackHttpServer> m_server;
+};
+
+std::shared_ptr<TestHttpRequest::Outcome> TestHttpRequest::post(const QString &path,
+                                                                const QJsonObject &body,
+                                                                int waitMs)
+{
+    auto outcome = std::make_shared<Outcome>();
+    HttpRequest::instance()->post(path, body, this, [outcome](const HttpResult &r) {
+        outcome->result = r;
+        ++outcome->calls;
+    });
+    (void)QTest::qWaitFor([&] { return outcome->calls > 0; }, waitMs);
+    return outcome;
+}
+
+void TestHttpRequest::initTestCase()
+{
+    m_server = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(m_server->isListening());
+    // The first use of the client picks the server address from the environment.
+    qputenv(HttpConfig::serverUrlVariable, m_server->baseUrl().toString().toUtf8());
+    QCOMPARE(HttpRequest::instance()->baseUrl(), m_server->baseUrl());
+}
+
+void TestHttpRequest::init()
+{
+    m_server->resetRecords();
+}
+
+void TestHttpRequest::cleanup()
+{
+    HttpRequest::instance()->setTimeout(HttpConfig::timeOut);
+    HttpRequest::instance()->setMaxAnswerBytes(HttpConfig::maxAnswerBytes);
+    HttpRequest::instance()->setBaseUrl(m_server->baseUrl());
+}
+
+void TestHttpRequest::defaultConfiguration()
+{
+    HttpRequest *http = HttpRequest::instance();
+    QCOMPARE(HttpConfig::timeOut, 10s);
+    QCOMPARE(http->timeout(), 10s);
+    QCOMPARE(http->client()->transferTimeout(), 10'000);
+    QCOMPARE(http->client()->redirectPolicy(), QNetworkRequest::ManualRedirectPolicy);
+    QCOMPARE(http->maxAnswerBytes(), qint64(32) * 1024 * 1024);
+}
+
+void TestHttpRequest::sendsJsonPost_data()
+{
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QByteArray>("wire");
+
+    QTest::addRow("empty map is {}") << QJsonObject() << QByteArray("{}");
+    QTest::addRow("map with text, number, bool and Chinese")
+        << QJsonObject{{"account", "小明"}, {"startIndex", 20}, {"flag", true}}
+        << QByteArray();
+}
+
+void TestHttpRequest::sendsJsonPost()
+{
+    QFETCH(QJsonObject, body);
+    QFETCH(QByteArray, wire);
+    m_server->on("/Echo", Response::json(200, R"({"code":1})"));
+
+    const auto outcome = post("/Echo", body);
+    QVERIFY(outcome->result && outcome->result->ok);
+
+    const LoopbackHttpServer::Request req = m_server->lastRequest("/Echo");
+    QCOMPARE(req.method, QByteArray("POST"));
+    QCOMPARE(req.path, QStringLiteral("/Echo"));
+    QVERIFY(req.query.isEmpty());
+    QCOMPARE(req.header("content-type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(req.header("access-control-allow-origin"), QByteArray("*"));
+    QCOMPARE(req.header("content-length").toInt(), req.body.size());
+    QVERIFY(!req.headers.contains("upgrade"));
+    if (!wire.isEmpty())
+        QCOMPARE(req.body, wire);
+    QJsonParseError error;
+    const QJsonDocument sent = QJsonDocument::fromJson(req.body, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(sent.object(), body);
+    QCOMPARE(m_server->requestCount("/Echo"), 1);
+}
+
+void TestHttpRequest::goodAnswerSucceeds()
+{
+    m_server->on("/ServerInfo", Response::json(200, R"({"data":{"notice":"通知","list":[1,2]},"code":0})"));
+
+    const auto outcome = post("/ServerInfo");
+    QVERIFY(outcome->result);
+    const HttpResult &r = *outcome->result;
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(r.error.isEmpty());
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.answer.value("code").toInt(), 0);
+    const QJsonObject data = r.answer.value("data").toObject();
+    QCOMPARE(data.value("notice").toString(), QStringLiteral("通知"));
+    QCOMPARE(data.value("list").toArray(), (QJsonArray{1, 2}));
+    QCOMPARE(outcome->calls, 1);
+}
+
+void TestHttpRequest::failingAnswers_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("status");
+
+    QTest::addRow("status 500 with a JSON object body")
+        << Response::json(500, R"({"data":{"notice":"x"}})") << "HTTP status 500" << 500;
+    QTest::addRow("status 404") << Response::json(404, "{}") << "HTTP status 404" << 404;
+    QTest::addRow("status 204 without a body") << Response::json(204, "") << "not JSON" << 204;
+    QTest::addRow("JSON array") << Response::json(200, "[1,2,3]") << "not a JSON object" << 200;
+    QTest::addRow("JSON text value") << Response::json(200, R"("plain")") << "answer is not" << 200;
+    QTest::addRow("truncated JSON") << Response::json(200, R"({"data":)") << "not JSON" << 200;
+    QTest::addRow("HTML page") << Response::bytes("<html>busy</html>", "text/html")
+                               << "not JSON" << 200;
+    QTest::addRow("connection closed without an answer") << Response::drop() << "" << 0;
+}
+
+void TestHttpRequest::failingAnswers()
+{
+    QFETCH(Response, response);
+    QFETCH(QString, errorPart);
+    QFETCH(int, status);
+    m_server->on("/Fail", response);
+
+    const auto outcome = post("/Fail");
+    QVERIFY(outcome->result);
+    const HttpResult &r = *outcome->result;
+    QVERIFY(!r.ok);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY2(r.error.contains(errorPart), qPrintable(r.error));
+    QVERIFY(r.answer.isEmpty());
+    if (status != 0)
+        QCOMPARE(r.status, status);
+    QCOMPARE(outcome->calls, 1);
+    // Qt's HTTP layer retries once by itself when a connection closes before any answer.
+    const int sent = m_server->requestCount("/Fail");
+    if (response.behaviour == LoopbackHttpServer::Behaviour::Drop)
+        QVERIFY(sent == 1 || sent == 2);
+    else
+        QCOMPARE(sent, 1);
+}
+
+void TestHttpRequest::redirectIsNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    for (int status : {301, 302, 303, 307, 308})
+        QTest::addRow("%d", status) << status;
+}
+
+void TestHttpRequest::redirectIsNotFollowed()
+{
+    QFETCH(int, status);
+    m_server->on("/Login", Response::redirect(m_server->url("/Elsewhere").toEncoded(), status));
+    m_server->on("/Elsewhere", Response::json(200, R"({"code":1})"));
+
+    const auto outcome = post("/Login", QJsonObject{{"password", "secret"}});
+    QVERIFY(outcome->result);
+    QVERIFY(!outcome->result->ok);
+    QCOMPARE(outcome->result->status, status);
+    QVERIFY2(outcome->result->error.contains("redirect"), qPrintable(outcome->result->error));
+    QTest::qWait(100); // a followed redirect would arrive by now
+    QCOMPARE(m_server->requestCount("/Login"), 1);
+    QCOMPARE(m_server->requestCount("/Elsewhere"), 0);
+    QCOMPARE(outcome->calls, 1);
+}
+
+void TestHttpRequest::timeOut_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("ok");
+
+    QTest::addRow("never answers") << Response::neverAnswer() << false;
+    QTest::addRow("headers, half the body, then silence")
+        << Response::headersThenStall(R"({"data":{"a":"bbbbbbbbbbbbbbbb"}})", "application/json")
+        << false;
+    QTest::addRow("slow answer inside the time-out")
+        << Response::json(200, R"({"data":{}})").withDelay(150) << true;
+}
+
+void TestHttpRequest::timeOut()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, ok);
+    m_server->on("/Slow", response);
+    HttpRequest::instance()->setTimeout(400ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = post("/Slow", {}, 5000);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(outcome->result, "no callback within 5 s");
+    QCOMPARE(outcome->result->ok, ok);
+    if (!ok) {
+        QVERIFY2(outcome->result->error.contains("no answer within 400 ms"),
+                 qPrintable(outcome->result->error));
+        QVERIFY2(elapsed >= 350, qPrintable(QString::number(elapsed)));
+    }
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(outcome->calls, 1);
+    QCOMPARE(m_server->requestCount("/Slow"), 1);
+}
+
+void TestHttpRequest::sizeCap_data()
+{
+    constexpr qint64 cap = 64 * 1024;
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("ok");
+
+    // {"p":"xxx...x"}: 8 bytes of frame around the padding.
+    auto jsonOfSize = [](qint64 size) {
+        return QByteArray(R"({"p":")") + QByteArray(size - 8, 'x') + QByteArray(R"("})");
+    };
+    QTest::addRow("exactly at the cap") << Response::json(200, jsonOfSize(cap)) << true;
+    QTest::addRow("one byte over, with Content-Length")
+        << Response::json(200, jsonOfSize(cap + 1)) << false;
+    QTest::addRow("far over, with Content-Length")
+        << Response::json(200, jsonOfSize(10 * cap)) << false;
+    QTest::addRow("endless body without Content-Length") << Response::endlessBody() << false;
+    QTest::addRow("over the cap on an error status")
+        << Response::json(500, jsonOfSize(4 * cap)) << false;
+}
+
+void TestHttpRequest::sizeCap()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, ok);
+    m_server->on("/Big", response);
+    HttpRequest::instance()->setMaxAnswerBytes(64 * 1024);
+
+    const auto outcome = post("/Big", {}, 5000);
+    QVERIFY2(outcome->result, "no callback within 5 s");
+    QCOMPARE(outcome->result->ok, ok);
+    if (ok)
+        QCOMPARE(outcome->result->answer.value("p").toString().size(), 64 * 1024 - 8);
+    else
+        QVERIFY2(outcome->result->error.contains("larger than 65536 bytes"),
+                 qPrintable(outcome->result->error));
+    QCOMPARE(outcome->calls, 1);
+}
+
+void TestHttpRequest::concurrentCallsGetTheirOwnAnswers()
+{
+    for (int i = 0; i < 4; ++i) {
+        m_server->on(QStringLiteral("/P%1").arg(i),
+                     Response::json(200, QByteArray(R"({"n":)") + QByteArray::number(i) + "}")
+                         .withDelay(40 * (4 - i)));
+    }
+    QList<std::shared_ptr<Outcome>> outcomes;
+    for (int i = 0; i < 4; ++i) {
+        auto outcome = std::make_shared<Outcome>();
+        outcomes.append(outcome);
+        HttpRequest::instance()->post(QStringLiteral("/P%1").arg(i), {{"i", i}}, this,
+                                      [outcome](const HttpResult &r) {
+                                          outcome->result = r;
+                                          ++outcome->calls;
+                                      });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outcomes.cbegin(), outcomes.cend(),
+                                         [](const auto &o) { return o->calls > 0; }),
+                             5000);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(outcomes[i]->result->ok);
+        QCOMPARE(outcomes[i]->result->answer.value("n").toInt(), i);
+        QCOMPARE(outcomes[i]->calls, 1);
+        const QJsonDocument sent =
+            QJsonDocument::fromJson(m_server->lastRequest(QStringLiteral("/P%1").arg(i)).body);
+        QCOMPARE(sent.object().value("i").toInt(), i);
+    }
+}
+
+void TestHttpRequest::destroyedContextSkipsCallback()
+{
+    m_server->on("/Late", Response::json(200, "{}").withDelay(200));
+    auto context = std::make_unique<QObject>();
+    int calls = 0;
+    HttpRequest::instance()->post("/Late", {}, context.get(), [&calls](const HttpResult &) { ++calls; });
+    QTRY_COMPARE(m_server->requestCount("/Late"), 1);
+    context.reset();
+    QTest::qWait(400);
+    QCOMPARE(calls, 0);
+
+    // Without a context the callback always runs.
+    HttpRequest::instance()->post("/Late", {}, nullptr, [&calls](const HttpResult &r) {
+        if (r.ok)
+            ++calls;
+    });
+    QTRY_COMPARE(calls, 1);
+}
+
+void TestHttpRequest::badPathFailsLater()
+{
+    int calls = 0;
+    HttpResult got;
+    auto done = [&](const HttpResult &r) { got = r; ++calls; };
+    HttpRequest::instance()->post("ServerInfo", {}, this, done);
+    QCOMPARE(calls, 0); // never synchronously
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!got.ok);
+    QVERIFY(got.error.contains("path"));
+    QCOMPARE(m_server->totalRequestCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHttpRequest)
+#include "tst_http_request.moc"
