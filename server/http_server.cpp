@@ -1,0 +1,252 @@
+#include "http_server.h"
+
+#include "config.h"
+#include "http_routes.h"
+#include "image_store.h"
+#include "server_log.h"
+
+#include <httplib.h>
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+constexpr size_t kMaxBodyBytes = 1024 * 1024;
+constexpr int kWorkerThreads = 32;
+const char *const kJsonType = "application/json; charset=utf-8";
+
+using Clock = std::chrono::steady_clock;
+
+// Start of the request this worker thread is serving, for the log line.
+thread_local const httplib::Request *currentRequest = nullptr;
+thread_local Clock::time_point currentStart;
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 400: return "bad request";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 413: return "request body larger than 1 MiB";
+    case 414: return "request URI too long";
+    case 500: return "internal server error";
+    case 503: return "service unavailable";
+    default: return "error";
+    }
+}
+
+std::string errorBody(int status, const QString &message)
+{
+    const QJsonObject body{{"code", status}, {"error", message}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void setError(httplib::Response &res, int status, const QString &message)
+{
+    res.status = status;
+    res.set_content(errorBody(status, message), kJsonType);
+}
+
+// A body that starts like an answer and stops in the middle: not valid JSON.
+std::string malformed(const std::string &body)
+{
+    return body.substr(0, std::max<size_t>(1, body.size() / 2));
+}
+
+} // namespace
+
+struct HttpServer::Impl {
+    const ServerConfig &config;
+    ImageStore &images;
+    httplib::Server server;
+    RouteTable routes;
+    QString baseUrl;
+
+    std::mutex stopMutex;
+    std::condition_variable stopCondition;
+    bool stopping = false;
+
+    Impl(const ServerConfig &c, ImageStore &i) : config(c), images(i) {}
+
+    // Waits out an injected delay; returns early when the server stops.
+    void sleepFor(int millis)
+    {
+        std::unique_lock lock(stopMutex);
+        stopCondition.wait_for(lock, std::chrono::milliseconds(millis), [this] { return stopping; });
+    }
+
+    // Applies the delay of a fault; true when the fault's status has answered already.
+    bool applyFaultBefore(const FaultSpec *fault, httplib::Response &res)
+    {
+        if (!fault)
+            return false;
+        if (fault->delayMs > 0)
+            sleepFor(fault->delayMs);
+        if (fault->status != 0 && (fault->status < 200 || fault->status > 299)) {
+            setError(res, fault->status, QStringLiteral("injected fault"));
+            return true;
+        }
+        return false;
+    }
+
+    void handlePost(const httplib::Request &req, httplib::Response &res)
+    {
+        const FaultSpec *fault = config.faultFor(req.path);
+        if (applyFaultBefore(fault, res))
+            return;
+
+        const auto route = routes.find(req.path);
+        if (route == routes.end()) {
+            setError(res, 404, QStringLiteral("no such endpoint"));
+            return;
+        }
+
+        QJsonObject body;
+        if (!req.body.empty()) {
+            QJsonParseError error{};
+            const QJsonDocument document =
+                QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
+            if (error.error != QJsonParseError::NoError) {
+                setError(res, 400, QStringLiteral("body is not valid JSON: ") + error.errorString());
+                return;
+            }
+            if (!document.isObject()) {
+                setError(res, 400, QStringLiteral("body must be a JSON object"));
+                return;
+            }
+            body = document.object();
+        }
+
+        const PayloadSealer sealer(fault && fault->badCipher);
+        const ApiRequest request(body, QString::fromStdString(req.remote_addr), baseUrl, config,
+                                 sealer);
+        ApiReply reply;
+        try {
+            reply = route->second(request);
+        } catch (const ApiError &error) {
+            setError(res, error.status(), QString::fromStdString(error.what()));
+            return;
+        }
+
+        std::string text = QJsonDocument(reply.body).toJson(QJsonDocument::Compact).toStdString();
+        if (fault && fault->malformed)
+            text = malformed(text);
+        res.status = (fault && fault->status != 0) ? fault->status : reply.status;
+        res.set_content(text, kJsonType);
+    }
+
+    void handleImage(const httplib::Request &req, httplib::Response &res)
+    {
+        const FaultSpec *fault = config.faultFor(req.path);
+        if (applyFaultBefore(fault, res))
+            return;
+        const ImageStore::Result image = images.fetch(req.path, config);
+        if (image.status != 200) {
+            setError(res, image.status, image.message);
+            return;
+        }
+        std::string bytes = image.jpeg.toStdString();
+        if (fault && fault->malformed)
+            bytes = bytes.substr(0, bytes.size() / 2);
+        res.status = (fault && fault->status != 0) ? fault->status : 200;
+        res.set_header("Cache-Control", "public, max-age=86400");
+        res.set_content(std::move(bytes), "image/jpeg");
+    }
+
+    void install()
+    {
+        addServerInfoRoutes(routes);
+        addAccountRoutes(routes);
+        addCatalogueRoutes(routes);
+        addFavouriteRoutes(routes);
+        addNoteRoutes(routes);
+        addViewerRoutes(routes);
+
+        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+        server.set_payload_max_length(kMaxBodyBytes);
+        server.set_keep_alive_max_count(100);
+        server.set_keep_alive_timeout(5);
+        server.set_read_timeout(10);
+        server.set_write_timeout(10);
+
+        server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+            currentRequest = &req;
+            currentStart = Clock::now();
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+            long long millis = 0;
+            if (currentRequest == &req)
+                millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now()
+                                                                               - currentStart)
+                             .count();
+            currentRequest = nullptr;
+            ServerLog::request(req.method, req.path, res.status, millis);
+        });
+        server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+            if (res.body.empty())
+                res.set_content(errorBody(res.status, QString::fromLatin1(reasonPhrase(res.status))),
+                                kJsonType);
+        });
+        server.set_exception_handler(
+            [](const httplib::Request &req, httplib::Response &res, std::exception_ptr error) {
+                std::string what = "unknown exception";
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception &e) {
+                    what = e.what();
+                } catch (...) {
+                }
+                ServerLog::info("error while serving " + req.path + ": " + what);
+                setError(res, 500, QStringLiteral("internal server error"));
+            });
+
+        server.Post(".*", [this](const httplib::Request &req, httplib::Response &res) {
+            handlePost(req, res);
+        });
+        server.Get("/img/.*", [this](const httplib::Request &req, httplib::Response &res) {
+            handleImage(req, res);
+        });
+    }
+};
+
+HttpServer::HttpServer(const ServerConfig &config, ImageStore &images)
+    : d(std::make_unique<Impl>(config, images))
+{
+    d->install();
+}
+
+HttpServer::~HttpServer() = default;
+
+int HttpServer::bind(int port)
+{
+    int bound = -1;
+    if (port == 0)
+        bound = d->server.bind_to_any_port("127.0.0.1");
+    else if (d->server.bind_to_port("127.0.0.1", port))
+        bound = port;
+    if (bound > 0)
+        d->baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(bound);
+    return bound;
+}
+
+void HttpServer::run()
+{
+    d->server.listen_after_bind();
+}
+
+void HttpServer::stop()
+{
+    {
+        const std::lock_guard lock(d->stopMutex);
+        d->stopping = true;
+    }
+    d->stopCondition.notify_all();
+    d->server.stop();
+}

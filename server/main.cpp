@@ -1,0 +1,105 @@
+// fotarium-server: the reference application and image server of Fotarium.
+
+#include "catalogue_seed.h"
+#include "catalogue_store.h"
+#include "config.h"
+#include "database.h"
+#include "http_server.h"
+#include "image_store.h"
+#include "server_log.h"
+#include "server_options.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// SIGINT and SIGTERM stop the server; SIGUSR1 only wakes the signal thread at exit.
+sigset_t handledSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int exitCode = 0;
+    const auto options = parseServerOptions(argc, argv, exitCode);
+    if (!options)
+        return exitCode;
+
+    // Every thread started from here on inherits the blocked set; one thread waits for
+    // the signals instead of an asynchronous handler.
+    const sigset_t waitedSignals = handledSignals();
+    pthread_sigmask(SIG_BLOCK, &waitedSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Images are drawn with QtGui, which needs an application object for its fonts but
+    // no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QGuiApplication application(qtArgc, qtArgv);
+
+    ServerConfig config;
+    if (!options->configFile.empty()) {
+        try {
+            config = ServerConfig::load(options->configFile);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "fotarium-server: %s\n", error.what());
+            return 2;
+        }
+    }
+
+    const QString dataDir = QDir(QString::fromStdString(options->dataDir)).absolutePath();
+    if (!QDir().mkpath(dataDir)) {
+        std::fprintf(stderr, "fotarium-server: cannot create %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    try {
+        Database::open(QDir(dataDir).filePath(QStringLiteral("fotarium.sqlite3")).toStdString());
+        CatalogueSeed::seedIfEmpty();
+        CatalogueStore::summary();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "fotarium-server: %s\n", error.what());
+        return 1;
+    }
+
+    ImageStore images(dataDir);
+    HttpServer server(config, images);
+    const int port = server.bind(options->port);
+    if (port <= 0) {
+        std::fprintf(stderr, "fotarium-server: cannot listen on 127.0.0.1:%d\n", options->port);
+        return 1;
+    }
+
+    std::thread signalThread([&server, waitedSignals] {
+        int received = 0;
+        sigwait(&waitedSignals, &received);
+        if (received != SIGUSR1)
+            ServerLog::info(received == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
+        server.stop();
+    });
+
+    std::printf("fotarium-server listening on http://127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    ServerLog::info("data folder " + dataDir.toStdString());
+
+    server.run();
+    pthread_kill(signalThread.native_handle(), SIGUSR1);
+    signalThread.join();
+    ServerLog::info("stopped");
+    return 0;
+}
