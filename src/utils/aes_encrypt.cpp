@@ -1,0 +1,145 @@
+#include "aes_encrypt.h"
+
+#include "build_config.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtDebug>
+#include <cstring>
+#include <memory>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+namespace {
+
+constexpr int aesBlockSize = 16;
+
+// Built on first use, read-only afterwards (thread-safe static initialisation).
+const QByteArray &keyBytes()
+{
+    static const QByteArray key(BuildConfig::aesKey, qsizetype(std::strlen(BuildConfig::aesKey)));
+    return key;
+}
+
+const QByteArray &ivBytes()
+{
+    static const QByteArray iv(BuildConfig::aesIv, qsizetype(std::strlen(BuildConfig::aesIv)));
+    return iv;
+}
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+// Either the plain bytes, or an empty optional with the reason set.
+std::optional<QByteArray> decryptBytes(const QString &text, QString &reason)
+{
+    if (text.isEmpty()) {
+        reason = QStringLiteral("empty input");
+        return std::nullopt;
+    }
+    // Any character outside Latin-1 becomes '?', which the strict decoder rejects too.
+    const auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) {
+        reason = QStringLiteral("input is not valid Base64");
+        return std::nullopt;
+    }
+    const QByteArray &cipherText = decoded.decoded;
+    if (cipherText.isEmpty()) {
+        reason = QStringLiteral("empty ciphertext");
+        return std::nullopt;
+    }
+    if (cipherText.size() % aesBlockSize != 0) {
+        reason = QStringLiteral("ciphertext length %1 is not a multiple of %2 bytes")
+                     .arg(cipherText.size())
+                     .arg(aesBlockSize);
+        return std::nullopt;
+    }
+    const QByteArray &key = keyBytes();
+    const QByteArray &iv = ivBytes();
+    if (key.size() != 32 || iv.size() != aesBlockSize) {
+        reason = QStringLiteral("the configured key or IV has the wrong length");
+        return std::nullopt;
+    }
+
+    CipherContext ctx(EVP_CIPHER_CTX_new());
+    if (!ctx
+        || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                              reinterpret_cast<const unsigned char *>(key.constData()),
+                              reinterpret_cast<const unsigned char *>(iv.constData()))
+            != 1) {
+        reason = QStringLiteral("cannot set up the AES-256-CBC cipher");
+        return std::nullopt;
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
+
+    QByteArray plain(cipherText.size() + aesBlockSize, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    int written = 0;
+    if (EVP_DecryptUpdate(ctx.get(), out, &written,
+                          reinterpret_cast<const unsigned char *>(cipherText.constData()),
+                          int(cipherText.size()))
+        != 1) {
+        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+        reason = QStringLiteral("AES-256-CBC decryption failed");
+        return std::nullopt;
+    }
+    int finalWritten = 0;
+    if (EVP_DecryptFinal_ex(ctx.get(), out + written, &finalWritten) != 1) {
+        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+        reason = QStringLiteral("bad decrypt: invalid PKCS7 padding (wrong key or damaged data)");
+        return std::nullopt;
+    }
+    plain.truncate(written + finalWritten);
+    return plain;
+}
+
+} // namespace
+
+std::optional<QString> AesEncrypt::decrypt(const QString &text, QString *error)
+{
+    QString reason;
+    const std::optional<QByteArray> plain = decryptBytes(text, reason);
+    if (!plain) {
+        qWarning().noquote() << QStringLiteral("AES decryption error: ") + reason;
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    if (error)
+        error->clear();
+    // Malformed sequences become U+FFFD.
+    return QString::fromUtf8(*plain);
+}
+
+std::optional<QJsonValue> AesEncrypt::decryptJson(const QString &text, QString *error)
+{
+    const std::optional<QString> plain = decrypt(text, error);
+    if (!plain)
+        return std::nullopt;
+    return parseJsonValue(*plain, error);
+}
+
+std::optional<QJsonValue> AesEncrypt::parseJsonValue(const QString &text, QString *error)
+{
+    // QJsonDocument holds only arrays and objects: wrap the text so that any single value
+    // parses, then insist on exactly one element.
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray("[") + text.toUtf8() + QByteArray("\n]"), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray()
+        || doc.array().size() != 1) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError
+                ? QStringLiteral("text is not JSON: %1").arg(parseError.errorString())
+                : QStringLiteral("text is not exactly one JSON value");
+        return std::nullopt;
+    }
+    if (error)
+        error->clear();
+    return doc.array().at(0);
+}
