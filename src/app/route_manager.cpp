@@ -71,15 +71,14 @@ QStringList RouteManager::names()
 
 QVariantMap RouteManager::onCustomGenerateRoute(const QString &name, const QVariant &arguments) const
 {
-    QString screen = screenFile(name);
+    const QString screen = screenFile(name);
     if (screen.isEmpty())
         return {};
     // A screen that has not been built yet shows a placeholder naming its route.
-    if (!QFile::exists(QLatin1String(kModulePrefix) + screen))
-        screen = QLatin1String(kPlaceholder);
+    const QString file = QFile::exists(QLatin1String(kModulePrefix) + screen) ? screen : QLatin1String(kPlaceholder);
     QVariantMap route;
     route.insert(QStringLiteral("name"), name);
-    route.insert(QStringLiteral("url"), QStringLiteral("qrc:/Fotarium/") + screen);
+    route.insert(QStringLiteral("url"), QStringLiteral("qrc:/Fotarium/") + file);
     route.insert(QStringLiteral("screen"), screen.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0));
     route.insert(QStringLiteral("arguments"), arguments.isValid() ? arguments : QVariant(QVariantMap()));
     return route;

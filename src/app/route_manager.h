@@ -26,7 +26,7 @@ public:
     // The route table's names, in table order.
     static QStringList names();
 
-    // A page route for the request: {"name", "url", "arguments"}, or an empty map when the
+    // A page route for the request: {"name", "url", "screen", "arguments"}, or an empty map when the
     // name is not in the table.
     Q_INVOKABLE QVariantMap onCustomGenerateRoute(const QString &name, const QVariant &arguments = QVariant()) const;
 

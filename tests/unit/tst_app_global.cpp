@@ -1,0 +1,119 @@
+// Window-shape helpers, the e-mail pattern and the address opener's scheme rule.
+#include "app_global.h"
+#include "platform.h"
+
+#include <QWindow>
+#include <QtTest>
+
+// Records what would have gone to the desktop's browser.
+class RecordingOpener final : public UrlOpener {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class TestAppGlobal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shapeAndCounts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("big");
+        QTest::addColumn<int>("guide");
+        QTest::addColumn<int>("models");
+        QTest::addColumn<int>("albums");
+        QTest::addColumn<int>("covers");
+        QTest::addRow("1800x960 wide") << QSize(1800, 960) << true << 22 << 12 << 9 << 36;
+        QTest::addRow("960x960 square counts as wide") << QSize(960, 960) << true << 22 << 12 << 9 << 36;
+        QTest::addRow("900x960 tall") << QSize(900, 960) << false << 7 << 3 << 3 << 15;
+        QTest::addRow("500x960 tall") << QSize(500, 960) << false << 7 << 3 << 3 << 15;
+    }
+
+    void shapeAndCounts()
+    {
+        QFETCH(QSize, size);
+        QWindow window;
+        window.resize(size);
+        AppGlobal *g = AppGlobal::instance();
+        g->setWindow(&window);
+        QTEST(g->isBigScreen(), "big");
+        QTEST(g->classifyGuideShowCount(), "guide");
+        QTEST(g->modelShowCount(), "models");
+        QTEST(g->imageCommendRowShowCount(), "albums");
+        QTEST(g->coverCountWholeScreen(), "covers");
+        g->setWindow(nullptr);
+    }
+
+    void sharedFlagsStartAsDocumented()
+    {
+        QCOMPARE(AppGlobal::instance()->homeTabIndex(), 0);
+        QCOMPARE(AppGlobal::instance()->searchDesc(), true);
+        QCOMPARE(AppGlobal::instance()->bkColor(), QColor(0x30, 0x30, 0x30));
+    }
+
+    void isEmail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("plain") << "user@example.com" << true;
+        QTest::addRow("dots and hyphens") << "first.last@mail-server.example.co" << true;
+        QTest::addRow("plus in local part") << "user+tag@example.com" << true;
+        QTest::addRow("underscore and digits") << "a_1@b2.cn" << true;
+        QTest::addRow("hyphen after the dot") << "a@b.c-d" << true;
+        QTest::addRow("no dot after at") << "user@localhost" << false;
+        QTest::addRow("two dots in a row") << "user@example..com" << false;
+        QTest::addRow("two dots in local part") << "us..er@example.com" << false;
+        QTest::addRow("begins with at") << "@example.com" << false;
+        QTest::addRow("begins with space") << " user@example.com" << false;
+        QTest::addRow("chinese characters") << "用户@example.com" << false;
+        QTest::addRow("accented letter") << "usér@example.com" << false;
+        QTest::addRow("plus in domain") << "user@exa+mple.com" << false;
+        QTest::addRow("two at signs") << "a@b@c.com" << false;
+        QTest::addRow("trailing newline") << "user@example.com\n" << false;
+        QTest::addRow("two lines") << "x\nuser@example.com" << false;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("upper case") << "USER@EXAMPLE.COM" << true;
+    }
+
+    void isEmail()
+    {
+        QFETCH(QString, text);
+        QTEST(AppGlobal::isEmail(text), "accepted");
+    }
+
+    void onlyWebAddressesAreOpened_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::addRow("http") << "http://www.example.com/a?b=1" << true;
+        QTest::addRow("https") << "https://example.com" << true;
+        QTest::addRow("upper-case scheme") << "HTTPS://example.com" << true;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("file") << "file:///etc/passwd" << false;
+        QTest::addRow("javascript") << "javascript:alert(1)" << false;
+        QTest::addRow("no scheme") << "www.example.com" << false;
+        QTest::addRow("other scheme") << "smb://host/share" << false;
+        QTest::addRow("http without host") << "http://" << false;
+    }
+
+    void onlyWebAddressesAreOpened()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        auto opener = std::make_unique<RecordingOpener>();
+        RecordingOpener *recorder = opener.get();
+        Platform::instance().setUrlOpener(std::move(opener));
+        QCOMPARE(AppGlobal::openUrl(address), opened);
+        QCOMPARE(recorder->opened.size(), opened ? 1 : 0);
+        Platform::instance().setUrlOpener(nullptr);
+    }
+};
+
+QTEST_MAIN(TestAppGlobal)
+#include "tst_app_global.moc"
