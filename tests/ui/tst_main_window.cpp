@@ -1,0 +1,110 @@
+// The real start-up: platform services, the start-up sequence and the root window.
+#include "app_entry.h"
+#include "build_config.h"
+#include "platform.h"
+#include "platform_registration.h"
+#include "route_manager.h"
+#include "setting_util.h"
+#include "theme_provider.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TMPDIR", m_home.filePath(QStringLiteral("tmp")).toUtf8());
+        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+        // A file from an earlier run must be gone once the application has started.
+        QDir().mkpath(m_home.filePath(QStringLiteral("tmp/customCacheKey")));
+        QFile old(m_home.filePath(QStringLiteral("tmp/customCacheKey/old-image")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("x");
+        old.close();
+
+        registerPlatformServices();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        startApplication(*m_engine);
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+    }
+
+    void earlierCacheIsEmptied()
+    {
+        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("tmp/customCacheKey/old-image"))));
+    }
+
+    void windowHasTitleSizeAndMinimum()
+    {
+        QCOMPARE(m_window->title(),
+                 QStringLiteral("Fotarium-高清在线写真摄影分享平台-") + QString::fromUtf8(BuildConfig::siteAddress));
+        QCOMPARE(m_window->size(), QSize(1800, 960));
+        QCOMPARE(m_window->minimumSize(), QSize(500, 960));
+        QTRY_VERIFY(m_window->isVisible());
+    }
+
+    void firstStartIsDarkMandyRed()
+    {
+        QCOMPARE(SettingUtil::instance()->schemes().at(SettingUtil::instance()->theme()), QStringLiteral("mandyRed"));
+        QVERIFY(ThemeProvider::instance()->dark());
+        QTRY_COMPARE(m_window->color(), ThemeProvider::instance()->background());
+        QVERIFY(m_window->color().lightness() < 60);
+    }
+
+    void startsOnTheLoadingScreen()
+    {
+        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/AsyncLoadInitDataPage")});
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QVERIFY(navigator);
+        QCOMPARE(navigator->property("depth").toInt(), 1);
+    }
+
+    void pushRemovingAllLeavesOneScreen()
+    {
+        auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+        QVERIFY(RouteManager::instance()->push(QStringLiteral("/AboutPage")));
+        QVERIFY(RouteManager::instance()->push(QStringLiteral("/SettingPage")));
+        QTRY_COMPARE(navigator->property("depth").toInt(), 3);
+        QVERIFY(RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/")));
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        QVERIFY(!RouteManager::instance()->push(QStringLiteral("/Unknown")));
+        QCOMPARE(navigator->property("depth").toInt(), 1);
+    }
+
+    void themeChangeReachesTheWindow()
+    {
+        const QColor before = m_window->color();
+        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        // The colour glides to the light background within the 200 ms transition.
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->color(), ThemeProvider::instance()->background(), 2000);
+        QVERIFY(m_window->color() != before);
+        QVERIFY(m_window->color().lightness() > 200);
+        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysDark);
+        ThemeProvider::instance()->notify();
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
