@@ -1,0 +1,80 @@
+#include "fotarium_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+FotariumServer::FotariumServer(QString dataDir) : m_dataDir(std::move(dataDir))
+{
+    if (m_dataDir.isEmpty()) {
+        m_ownedDir = std::make_unique<QTemporaryDir>();
+        m_dataDir = m_ownedDir->path();
+    }
+}
+
+FotariumServer::~FotariumServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool FotariumServer::start()
+{
+    const QString binary = qEnvironmentVariable("FOTARIUM_SERVER_BIN");
+    if (binary.isEmpty()) {
+        m_error = QStringLiteral("FOTARIUM_SERVER_BIN is not set");
+        return false;
+    }
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir};
+    if (!m_config.isEmpty()) {
+        const QString path = m_dataDir + QStringLiteral("/test-config.json");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_error = file.errorString();
+            return false;
+        }
+        file.write(QJsonDocument(m_config).toJson());
+        file.close();
+        arguments << QStringLiteral("--config") << path;
+    }
+    m_process.setProgram(binary);
+    m_process.setArguments(arguments);
+    m_process.start();
+    if (!m_process.waitForStarted(10000)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray out;
+    while (!out.contains('\n') && timer.elapsed() < 30000 && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(200);
+        out += m_process.readAllStandardOutput();
+    }
+    m_log += m_process.readAllStandardError();
+    static const QRegularExpression line(QStringLiteral("^fotarium-server listening on http://127\\.0\\.0\\.1:(\\d+)\n"));
+    const auto match = line.match(QString::fromUtf8(out));
+    if (!match.hasMatch()) {
+        m_error = QStringLiteral("no listening line; stdout: %1 stderr: %2").arg(QString::fromUtf8(out), QString::fromUtf8(m_log));
+        return false;
+    }
+    m_port = match.captured(1).toInt();
+    return true;
+}
+
+bool FotariumServer::stop(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return true;
+    m_process.terminate();
+    return m_process.waitForFinished(timeoutMs);
+}
+
+QByteArray FotariumServer::log()
+{
+    m_log += m_process.readAllStandardError();
+    return m_log;
+}

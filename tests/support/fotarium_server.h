@@ -1,0 +1,47 @@
+#pragma once
+// Starts the real fotarium-server (the binary named by FOTARIUM_SERVER_BIN) on a free
+// loopback port with a fresh data folder, for end-to-end tests of the client.
+//
+//   FotariumServer server;
+//   server.setConfig(QJsonObject{{"faults", ...}});   // optional, before start()
+//   QVERIFY2(server.start(), qPrintable(server.error()));
+//   HttpRequest::instance()->setBaseUrl(server.baseUrl());
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class FotariumServer {
+public:
+    // dataDir empty: a fresh temporary folder owned by this object.
+    explicit FotariumServer(QString dataDir = {});
+    ~FotariumServer();
+
+    // The server's --config file, written before the server starts.
+    void setConfig(const QJsonObject &config) { m_config = config; }
+    // Starts the binary and waits for its listening line.
+    bool start();
+    // SIGTERM, then waits; true when it stopped in time.
+    bool stop(int timeoutMs = 10000);
+
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString dataDir() const { return m_dataDir; }
+    // What the server logged (one line per request) so far.
+    QByteArray log();
+
+    // Skips the calling test when no server binary was built.
+    static bool available() { return !qEnvironmentVariableIsEmpty("FOTARIUM_SERVER_BIN"); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_ownedDir;
+    QString m_dataDir;
+    QJsonObject m_config;
+    QProcess m_process;
+    QByteArray m_log;
+    QString m_error;
+    int m_port = 0;
+};
