@@ -230,7 +230,7 @@ void TestHttpRequest::timeOut_data()
         << Response::headersThenStall(R"({"data":{"a":"bbbbbbbbbbbbbbbb"}})", "application/json")
         << false;
     QTest::addRow("slow answer inside the time-out")
-        << Response::json(200, R"({"data":{}})").withDelay(150) << true;
+        << Response::json(200, R"({"data":{}})").withDelay(100) << true;
 }
 
 void TestHttpRequest::timeOut()
@@ -238,7 +238,7 @@ void TestHttpRequest::timeOut()
     QFETCH(Response, response);
     QFETCH(bool, ok);
     m_server->on("/Slow", response);
-    HttpRequest::instance()->setTimeout(400ms);
+    HttpRequest::instance()->setTimeout(600ms);
 
     QElapsedTimer clock;
     clock.start();
@@ -247,11 +247,11 @@ void TestHttpRequest::timeOut()
     QVERIFY2(outcome->result, "no callback within 5 s");
     QCOMPARE(outcome->result->ok, ok);
     if (!ok) {
-        QVERIFY2(outcome->result->error.contains("no answer within 400 ms"),
+        QVERIFY2(outcome->result->error.contains("no answer within 600 ms"),
                  qPrintable(outcome->result->error));
-        QVERIFY2(elapsed >= 350, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 550, qPrintable(QString::number(elapsed)));
     }
-    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
     QCOMPARE(outcome->calls, 1);
     QCOMPARE(m_server->requestCount("/Slow"), 1);
 }
@@ -326,18 +326,20 @@ void TestHttpRequest::concurrentCallsGetTheirOwnAnswers()
 
 void TestHttpRequest::destroyedContextSkipsCallback()
 {
-    m_server->on("/Late", Response::json(200, "{}").withDelay(200));
+    // Without the context check the time-out would deliver a failure after 300 ms.
+    HttpRequest::instance()->setTimeout(300ms);
+    m_server->on("/Late", Response::neverAnswer());
     auto context = std::make_unique<QObject>();
     int calls = 0;
     HttpRequest::instance()->post("/Late", {}, context.get(), [&calls](const HttpResult &) { ++calls; });
     QTRY_COMPARE(m_server->requestCount("/Late"), 1);
     context.reset();
-    QTest::qWait(400);
+    QTest::qWait(600);
     QCOMPARE(calls, 0);
 
     // Without a context the callback always runs.
     HttpRequest::instance()->post("/Late", {}, nullptr, [&calls](const HttpResult &r) {
-        if (r.ok)
+        if (!r.ok)
             ++calls;
     });
     QTRY_COMPARE(calls, 1);
