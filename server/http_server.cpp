@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 
 #include <chrono>
+#include <sys/socket.h>
 #include <condition_variable>
 #include <mutex>
 
@@ -170,6 +171,13 @@ struct HttpServer::Impl {
 
         server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
         server.set_payload_max_length(kMaxBodyBytes);
+        // SO_REUSEADDR lets a restarted server take its port back at once. The library's
+        // default also sets SO_REUSEPORT, which would let a second server share a busy
+        // port silently instead of failing to start.
+        server.set_socket_options([](int sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server.set_keep_alive_max_count(100);
         server.set_keep_alive_timeout(5);
         server.set_read_timeout(10);

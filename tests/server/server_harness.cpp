@@ -124,7 +124,8 @@ HttpResult runRequest(const std::function<QNetworkReply *(QNetworkAccessManager 
     HttpResult result;
     result.elapsedMs = timer.elapsed();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         result.headers.insert(pair.first.toLower(), pair.second);
     reply->deleteLater();
