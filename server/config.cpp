@@ -31,11 +31,11 @@ bool boolean(const QJsonValue &value, const QString &what)
     return value.toBool();
 }
 
-FaultSpec parseFault(const QString &path, const QJsonValue &value)
+Fault parseFault(const QString &path, const QJsonValue &value)
 {
     if (!value.isObject())
         reject("faults[\"" + path + "\"] must be an object");
-    FaultSpec fault;
+    Fault fault;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString what = "faults[\"" + path + "\"]." + it.key();
@@ -147,11 +147,11 @@ QJsonObject ServerConfig::applyServerInfoOverrides(QJsonObject info, const QStri
     return info;
 }
 
-const FaultSpec *ServerConfig::faultFor(const std::string &path) const
+const Fault *ServerConfig::faultFor(const std::string &path) const
 {
     if (const auto exact = m_faults.find(path); exact != m_faults.end())
         return &exact->second;
-    const FaultSpec *best = nullptr;
+    const Fault *best = nullptr;
     size_t bestLength = 0;
     for (const auto &[key, fault] : m_faults) {
         if (key.empty() || key.back() != '*')

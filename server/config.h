@@ -10,7 +10,7 @@
 #include <string>
 
 // A fault injected into the answers of one endpoint (or of every path under a prefix).
-struct FaultSpec {
+struct Fault {
     int status = 0;          // answer with this HTTP status and a JSON error body
     int delayMs = 0;         // wait this long before answering
     bool malformed = false;  // send a cut-off body that is not valid JSON (or JPEG)
@@ -28,7 +28,7 @@ public:
     QJsonObject applyServerInfoOverrides(QJsonObject info, const QString &base) const;
 
     // The fault for a request path: an exact key first, else the longest "prefix*" key.
-    const FaultSpec *faultFor(const std::string &path) const;
+    const Fault *faultFor(const std::string &path) const;
 
     bool isAlbumRestricted(int type, std::int64_t imageId) const;
     bool isAccountForbidden(const QString &account) const;
@@ -38,5 +38,5 @@ private:
     std::set<std::int64_t> m_restrictedIds;
     std::set<std::pair<int, std::int64_t>> m_restrictedPairs;
     QSet<QString> m_forbiddenAccounts;
-    std::map<std::string, FaultSpec> m_faults;
+    std::map<std::string, Fault> m_faults;
 };

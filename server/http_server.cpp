@@ -83,7 +83,7 @@ struct HttpServer::Impl {
     }
 
     // Applies the delay of a fault; true when the fault's status has answered already.
-    bool applyFaultBefore(const FaultSpec *fault, httplib::Response &res)
+    bool applyFaultBefore(const Fault *fault, httplib::Response &res)
     {
         if (!fault)
             return false;
@@ -98,7 +98,7 @@ struct HttpServer::Impl {
 
     void handlePost(const httplib::Request &req, httplib::Response &res)
     {
-        const FaultSpec *fault = config.faultFor(req.path);
+        const Fault *fault = config.faultFor(req.path);
         if (applyFaultBefore(fault, res))
             return;
 
@@ -144,7 +144,7 @@ struct HttpServer::Impl {
 
     void handleImage(const httplib::Request &req, httplib::Response &res)
     {
-        const FaultSpec *fault = config.faultFor(req.path);
+        const Fault *fault = config.faultFor(req.path);
         if (applyFaultBefore(fault, res))
             return;
         const ImageStore::Result image = images.fetch(req.path, config);

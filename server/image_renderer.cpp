@@ -15,18 +15,18 @@ namespace {
 constexpr int kThumbnailDivisor = 5;
 constexpr int kJpegQuality = 85;
 
-DemoRandom randomFor(const ImageSpec &spec)
+DemoRandom randomFor(const Picture &picture)
 {
-    return DemoRandom(static_cast<std::uint64_t>(spec.type) * 0x100000001B3ull
-                      ^ static_cast<std::uint64_t>(spec.imageId) * 0x9E3779B1ull
-                      ^ static_cast<std::uint64_t>(spec.page) * 0x85EBCA77ull);
+    return DemoRandom(static_cast<std::uint64_t>(picture.type) * 0x100000001B3ull
+                      ^ static_cast<std::uint64_t>(picture.imageId) * 0x9E3779B1ull
+                      ^ static_cast<std::uint64_t>(picture.page) * 0x85EBCA77ull);
 }
 
-QSize fullSize(const ImageSpec &spec)
+QSize fullSize(const Picture &picture)
 {
-    if (spec.page == 0)
+    if (picture.page == 0)
         return {1000, 1500};
-    DemoRandom random = randomFor(spec);
+    DemoRandom random = randomFor(picture);
     switch (random.next() % 8) {
     case 4:
     case 5:
@@ -87,29 +87,29 @@ void drawFigure(QPainter &painter, const QSize &size, DemoRandom &random)
     painter.drawPath(body);
 }
 
-void drawTexts(QPainter &painter, const QSize &size, const ImageSpec &spec)
+void drawTexts(QPainter &painter, const QSize &size, const Picture &picture)
 {
     const int w = size.width();
     const int h = size.height();
     const int margin = w / 20;
 
     // The title on a dark band at the top.
-    const int titlePixels = spec.sizeClass == SizeClass::Thumbnail ? w / 12 : w / 18;
+    const int titlePixels = picture.sizeClass == SizeClass::Thumbnail ? w / 12 : w / 18;
     const QFont titleFont = fontOfPixels(titlePixels, true);
     painter.setFont(titleFont);
     const QRect titleArea(margin, margin, w - 2 * margin, h / 3);
     const QRect titleBounds = painter.boundingRect(titleArea, Qt::TextWordWrap | Qt::AlignLeft,
-                                                   spec.title);
+                                                   picture.title);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 110));
     painter.drawRect(0, 0, w, titleBounds.bottom() + margin);
     painter.setPen(Qt::white);
-    painter.drawText(titleArea, Qt::TextWordWrap | Qt::AlignLeft, spec.title);
+    painter.drawText(titleArea, Qt::TextWordWrap | Qt::AlignLeft, picture.title);
 
     // The page number, large, near the bottom.
-    const QString pageText = spec.page == 0
+    const QString pageText = picture.page == 0
         ? QStringLiteral("封面")
-        : QStringLiteral("%1 / %2").arg(spec.page).arg(spec.pageCount);
+        : QStringLiteral("%1 / %2").arg(picture.page).arg(picture.pageCount);
     painter.setFont(fontOfPixels(w / 7, true));
     const QRect pageArea(0, h - h / 4, w, h / 4 - margin);
     painter.setPen(QColor(0, 0, 0, 120));
@@ -117,42 +117,42 @@ void drawTexts(QPainter &painter, const QSize &size, const ImageSpec &spec)
     painter.setPen(Qt::white);
     painter.drawText(pageArea, Qt::AlignCenter, pageText);
 
-    if (spec.sizeClass != SizeClass::Thumbnail) {
+    if (picture.sizeClass != SizeClass::Thumbnail) {
         painter.setFont(fontOfPixels(w / 30, false));
         painter.drawText(QRect(margin, h - margin * 2, w - 2 * margin, margin * 2),
                          Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("Fotarium 示例图片 %1-%2").arg(spec.type).arg(spec.imageId));
+                         QStringLiteral("Fotarium 示例图片 %1-%2").arg(picture.type).arg(picture.imageId));
     }
 }
 
 } // namespace
 
-QSize imageSize(const ImageSpec &spec)
+QSize imageSize(const Picture &picture)
 {
-    switch (spec.sizeClass) {
+    switch (picture.sizeClass) {
     case SizeClass::Cover:
         return {360, 540};
     case SizeClass::Thumbnail:
-        return fullSize(spec) / kThumbnailDivisor;
+        return fullSize(picture) / kThumbnailDivisor;
     case SizeClass::Full:
         break;
     }
-    return fullSize(spec);
+    return fullSize(picture);
 }
 
-QByteArray renderJpeg(const ImageSpec &spec)
+QByteArray renderJpeg(const Picture &picture)
 {
-    const QSize size = imageSize(spec);
+    const QSize size = imageSize(picture);
     QImage image(size, QImage::Format_RGB32);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        DemoRandom random = randomFor(spec);
+        DemoRandom random = randomFor(picture);
         random.next(); // the first draw chose the shape
         drawBackground(painter, size, random);
         drawFigure(painter, size, random);
-        drawTexts(painter, size, spec);
+        drawTexts(painter, size, picture);
     }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);

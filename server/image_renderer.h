@@ -12,7 +12,7 @@ namespace ImageRenderer {
 
 enum class SizeClass { Cover, Full, Thumbnail };
 
-struct ImageSpec {
+struct Picture {
     SizeClass sizeClass = SizeClass::Full;
     int type = 0;
     std::int64_t imageId = 0;
@@ -24,8 +24,8 @@ struct ImageSpec {
 // Covers are 360 x 540. Full-size pages vary per page among 1000 x 1500, 1050 x 1400,
 // 1400 x 1050 and 1200 x 1200 (the cover picture is always 1000 x 1500); thumbnails
 // are the full size divided by 5.
-QSize imageSize(const ImageSpec &spec);
+QSize imageSize(const Picture &picture);
 
-QByteArray renderJpeg(const ImageSpec &spec);
+QByteArray renderJpeg(const Picture &picture);
 
 } // namespace ImageRenderer

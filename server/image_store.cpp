@@ -53,16 +53,16 @@ ImageStore::Result ImageStore::fetch(const std::string &path, const ServerConfig
     if (QByteArray bytes = readCached(); !bytes.isEmpty())
         return {200, bytes, {}};
 
-    ImageRenderer::ImageSpec spec;
-    spec.sizeClass = kind == u"cover" ? ImageRenderer::SizeClass::Cover
+    ImageRenderer::Picture picture;
+    picture.sizeClass = kind == u"cover" ? ImageRenderer::SizeClass::Cover
                      : kind == u"thumb" ? ImageRenderer::SizeClass::Thumbnail
                                         : ImageRenderer::SizeClass::Full;
-    spec.type = type;
-    spec.imageId = imageId;
-    spec.page = page;
-    spec.pageCount = album->imageCount;
-    spec.title = album->title;
-    const QByteArray jpeg = ImageRenderer::renderJpeg(spec);
+    picture.type = type;
+    picture.imageId = imageId;
+    picture.page = page;
+    picture.pageCount = album->imageCount;
+    picture.title = album->title;
+    const QByteArray jpeg = ImageRenderer::renderJpeg(picture);
     if (jpeg.isEmpty())
         return {500, {}, QStringLiteral("image could not be drawn")};
 

@@ -38,9 +38,9 @@ bool hasType(const QJsonValue &value, const QString &type)
 // Every "key:type" of keys is present in object with that type.
 void verifyKeys(const QJsonObject &object, const QStringList &keys)
 {
-    for (const QString &spec : keys) {
-        const QString key = spec.section(u':', 0, 0);
-        const QString type = spec.section(u':', 1, 1);
+    for (const QString &keyType : keys) {
+        const QString key = keyType.section(u':', 0, 0);
+        const QString type = keyType.section(u':', 1, 1);
         QVERIFY2(object.contains(key), qPrintable("missing " + key));
         QVERIFY2(hasType(object.value(key), type), qPrintable(key + " is not " + type));
     }
