@@ -2,6 +2,7 @@
 // configures the window and hands the root to the engine.
 #include "app_entry.h"
 
+#include "app_global.h"
 #include "build_config.h"
 #include "custom_cache_manager.h"
 #include "log_printer.h"
@@ -33,6 +34,7 @@ void winWindowManager(QQmlApplicationEngine &engine)
             return;
         }
         control->attach(window);
+        AppGlobal::instance()->setWindow(window);
         control->setSize(QSize(1800, 960));
         control->setMinimumSize(QSize(500, 960));
         control->center();

@@ -1,14 +1,197 @@
 import QtQuick
-import Fotarium
 import QtQuick.Controls
+import QtQuick.Layouts
+import Fotarium
 
-// The start-up loading screen.
+// The start-up loading screen: what the application is doing, then the image-server choice.
 RoutePage {
+    id: page
     objectName: "loadDataPage"
-    Column {
-        anchors.centerIn: parent
-        spacing: 16
-        BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: true }
-        Label { text: "加载中..."; anchors.horizontalCenter: parent.horizontalCenter }
+
+    readonly property real h: height
+    readonly property real w: width
+
+    LoadDataPageController {
+        id: controller
+    }
+
+    Timer {
+        interval: 10
+        running: true
+        onTriggered: controller.loadDataAsync()
+    }
+
+    Component.onCompleted: console.log("LoadDataPage-build")
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: page.w * 0.05
+        anchors.rightMargin: page.w * 0.05
+        anchors.topMargin: page.h * 0.06
+        anchors.bottomMargin: page.h * 0.01
+        spacing: page.h * 0.01
+
+        RowLayout {
+            spacing: page.h * 0.015
+            Label {
+                text: "Fotarium"
+                font.bold: true
+                font.pixelSize: page.h * 0.05
+            }
+            Rectangle {
+                objectName: "siteChip"
+                color: ThemeProvider.primary
+                radius: height / 2
+                implicitHeight: chipRow.implicitHeight + 12
+                implicitWidth: chipRow.implicitWidth + 24
+                Layout.alignment: Qt.AlignVCenter
+                RowLayout {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    Label {
+                        text: controller.siteAddress
+                        textFormat: Text.PlainText
+                        color: "#2E7D32"
+                        font.bold: true
+                        font.pixelSize: page.h * 0.02
+                    }
+                    IconImage {
+                        source: "qrc:/Fotarium/assets/icons/touch.svg"
+                        color: ThemeProvider.onPrimary
+                        sourceSize: Qt.size(page.h * 0.022, page.h * 0.022)
+                    }
+                }
+                TapHandler {
+                    onTapped: controller.openSite()
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+            }
+        }
+
+        Label {
+            text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
+            font.pixelSize: page.h * 0.02
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
+        GradientText {
+            objectName: "statusLine"
+            text: controller.statusText
+            pixelSize: page.h * 0.02
+            Layout.fillWidth: true
+            Layout.preferredHeight: page.h * 0.035
+        }
+
+        Label {
+            objectName: "errorLine"
+            visible: controller.errorText.length > 0
+            text: controller.errorText
+            textFormat: Text.PlainText
+            color: ThemeProvider.error
+            font.pixelSize: page.h * 0.02
+            wrapMode: Text.Wrap
+            maximumLineCount: 8
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+
+        ListView {
+            id: serverList
+            objectName: "imageServerList"
+            visible: controller.showServerList && ServerInfo.imageServers.length > 0
+            model: controller.showServerList ? ServerInfo.imageServers : []
+            clip: true
+            spacing: page.h * 0.01
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            delegate: ItemDelegate {
+                id: card
+                required property var modelData
+                required property int index
+                objectName: "imageServer_" + index
+                width: ListView.view.width
+                enabled: modelData.enable === true
+                onClicked: controller.chooseImageServer(index)
+                background: Rectangle {
+                    radius: 8
+                    color: card.down ? Qt.darker(ThemeProvider.surface, 1.2) : ThemeProvider.surface
+                    opacity: card.enabled ? 1 : 0.5
+                    border.color: card.hovered ? ThemeProvider.primary : "transparent"
+                }
+                contentItem: RowLayout {
+                    spacing: 16
+                    IconImage {
+                        source: "qrc:/Fotarium/assets/icons/image.svg"
+                        color: card.enabled ? ThemeProvider.primary : "grey"
+                        sourceSize: Qt.size(32, 32)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            text: String(card.modelData.name)
+                            textFormat: Text.PlainText
+                            font.bold: true
+                            font.pixelSize: 18
+                        }
+                        RowLayout {
+                            IconImage {
+                                source: "qrc:/Fotarium/assets/icons/line.svg"
+                                color: ThemeProvider.onSurface
+                                sourceSize: Qt.size(16, 16)
+                            }
+                            Label {
+                                text: String(card.modelData.tip)
+                                textFormat: Text.PlainText
+                                opacity: 0.8
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                    IconImage {
+                        source: "qrc:/Fotarium/assets/icons/chevron_right.svg"
+                        color: ThemeProvider.onSurface
+                        sourceSize: Qt.size(24, 24)
+                    }
+                }
+            }
+        }
+
+        Item {
+            visible: !serverList.visible
+            Layout.fillHeight: true
+        }
+    }
+
+    CentredPanel {
+        objectName: "noticePanel"
+        open: controller.noticeOpen
+        onCloseRequested: controller.noticeOpen = false
+        Column {
+            spacing: 10
+            width: Math.min(page.w * 0.6, 720)
+            Label {
+                text: "通知"
+                font.bold: true
+                font.pixelSize: 20
+                color: "white"
+            }
+            Label {
+                objectName: "noticeText"
+                width: parent.width
+                text: ServerInfo.notice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "white"
+            }
+        }
+    }
+
+    UpdateDialog {
+        // Hidden while another screen (the download page) is on top, shown again on return.
+        shown: Upgrade.updateDialogOpen && page.StackView.status === StackView.Active
     }
 }

@@ -30,6 +30,25 @@ void AppGlobal::setSearchDesc(bool desc)
     emit searchDescChanged();
 }
 
+void AppGlobal::setWindow(QWindow *window)
+{
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    const auto shapeMayHaveChanged = [this] {
+        const bool big = isBigScreen();
+        if (big != m_lastBigScreen) {
+            m_lastBigScreen = big;
+            emit bigScreenChanged();
+        }
+    };
+    if (window) {
+        connect(window, &QWindow::widthChanged, this, shapeMayHaveChanged);
+        connect(window, &QWindow::heightChanged, this, shapeMayHaveChanged);
+    }
+    shapeMayHaveChanged();
+}
+
 QSize AppGlobal::windowSize() const
 {
     QWindow *window = m_window;

@@ -21,6 +21,8 @@ class AppGlobal : public QObject
     Q_PROPERTY(int homeTabIndex READ homeTabIndex WRITE setHomeTabIndex NOTIFY homeTabIndexChanged)
     Q_PROPERTY(bool searchDesc READ searchDesc WRITE setSearchDesc NOTIFY searchDescChanged)
     Q_PROPERTY(QColor bkColor READ bkColor CONSTANT)
+    // The window's shape as a property, so layouts switch when the window is resized.
+    Q_PROPERTY(bool bigScreen READ isBigScreen NOTIFY bigScreenChanged)
 
 public:
     static AppGlobal *instance();
@@ -32,7 +34,7 @@ public:
     void setSearchDesc(bool desc);
 
     // The window whose shape the helpers read; the platform's main window unless a test sets one.
-    void setWindow(QWindow *window) { m_window = window; }
+    void setWindow(QWindow *window);
     QSize windowSize() const;
 
     Q_INVOKABLE bool isBigScreen() const;
@@ -49,6 +51,7 @@ public:
 signals:
     void homeTabIndexChanged();
     void searchDescChanged();
+    void bigScreenChanged();
 
 private:
     explicit AppGlobal(QObject *parent = nullptr) : QObject(parent) {}
@@ -56,4 +59,5 @@ private:
     int m_homeTabIndex = 0;
     bool m_searchDesc = true;
     QPointer<QWindow> m_window;
+    bool m_lastBigScreen = true;
 };

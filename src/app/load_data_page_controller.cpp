@@ -1,0 +1,122 @@
+#include "load_data_page_controller.h"
+
+#include "app_global.h"
+#include "build_config.h"
+#include "client_request.h"
+#include "log_printer.h"
+#include "route_manager.h"
+#include "server_info.h"
+#include "upgrade.h"
+
+#include <QTimer>
+
+LoadDataPageController::LoadDataPageController(QObject *parent) : QObject(parent) {}
+
+QString LoadDataPageController::siteAddress()
+{
+    return QString::fromUtf8(BuildConfig::siteAddress);
+}
+
+void LoadDataPageController::setStatusText(const QString &text)
+{
+    if (m_statusText == text)
+        return;
+    m_statusText = text;
+    emit statusTextChanged();
+}
+
+void LoadDataPageController::setShowServerList(bool show)
+{
+    if (m_showServerList == show)
+        return;
+    m_showServerList = show;
+    emit showServerListChanged();
+}
+
+void LoadDataPageController::setNoticeOpen(bool open)
+{
+    if (m_noticeOpen == open)
+        return;
+    m_noticeOpen = open;
+    emit noticeOpenChanged();
+}
+
+void LoadDataPageController::fail(const QString &error)
+{
+    LogPrinter::log(QStringLiteral("Start-up stopped: %1").arg(error));
+    m_errorText = QStringLiteral("Error: ") + error;
+    emit errorTextChanged();
+    finish();
+}
+
+void LoadDataPageController::finish()
+{
+    m_running = false;
+    emit runningChanged();
+}
+
+void LoadDataPageController::loadDataAsync()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    emit runningChanged();
+    setShowServerList(false);
+    ClientRequest::instance()->getServerInfo(this, [this](bool ok, const QString &error) {
+        if (!ok) {
+            setStatusText(QStringLiteral("服务器连接失败, 请稍后再试"));
+            fail(error);
+            return;
+        }
+        afterServerInfo();
+    });
+}
+
+void LoadDataPageController::afterServerInfo()
+{
+    // The notice shows beside the sequence, which goes on at once.
+    if (!ServerInfo::instance()->notice().isEmpty())
+        setNoticeOpen(true);
+
+    setStatusText(QStringLiteral("检查版本信息"));
+    if (Upgrade::instance()->checkNeedUpdates() == Upgrade::ForceUpdate) {
+        setStatusText(QStringLiteral("需要更新版本才能继续使用, 下载网址:") + siteAddress());
+        Upgrade::instance()->showUpdateAppDialog(this);
+        finish();
+        return;
+    }
+    restoreLogin();
+}
+
+void LoadDataPageController::restoreLogin()
+{
+    setStatusText(QStringLiteral("获取用户信息"));
+    offerImageServers();
+}
+
+void LoadDataPageController::offerImageServers()
+{
+    setStatusText(QStringLiteral("选择图片服务器"));
+    setShowServerList(true);
+    finish();
+}
+
+bool LoadDataPageController::chooseImageServer(int index)
+{
+    const QVariantList servers = ServerInfo::instance()->imageServers();
+    if (!m_showServerList || index < 0 || index >= servers.size())
+        return false;
+    const QVariantMap server = servers.at(index).toMap();
+    if (!server.value(QStringLiteral("enable")).toBool())
+        return false;
+    ServerInfo::instance()->setImageBases(server.value(QStringLiteral("image_cover_base")).toString(),
+                                          server.value(QStringLiteral("image_big_base")).toString(),
+                                          server.value(QStringLiteral("image_thumbnail_base")).toString());
+    QTimer::singleShot(0, RouteManager::instance(), [] { RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/")); });
+    return true;
+}
+
+void LoadDataPageController::openSite()
+{
+    AppGlobal::openUrl(QStringLiteral("https://") + siteAddress());
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Fotarium
+
+// The main frame: app bar, drawers and the home page.
+RoutePage {
+    id: frame
+    objectName: "mainApp"
+
+    MainAppController {
+        id: controller
+    }
+
+    readonly property bool valid: controller.versionValid()
+    readonly property bool big: AppGlobal.bigScreen
+
+    header: valid ? appBar : null
+
+    ToolBar {
+        id: appBar
+        objectName: "appBar"
+        visible: frame.valid
+        Material.foreground: ThemeProvider.onPrimary
+        background: Rectangle { color: ThemeProvider.primary }
+        RowLayout {
+            anchors.fill: parent
+            AppBarButton {
+                objectName: "userCentreButton"
+                text: "用户中心"
+                iconName: "person"
+                onClicked: userDrawer.open()
+            }
+            Item { Layout.fillWidth: true }
+            ToolButton {
+                objectName: "titleButton"
+                text: "Fotarium" + controller.siteAddress
+                font.pixelSize: 18
+                font.bold: true
+                icon.source: "qrc:/Fotarium/assets/icons/touch.svg"
+                icon.color: ThemeProvider.onPrimary
+                LayoutMirroring.enabled: true
+                onClicked: controller.openWebsite()
+            }
+            Item { Layout.fillWidth: true }
+            Repeater {
+                model: frame.big ? actions : []
+                delegate: AppBarButton {
+                    required property var modelData
+                    objectName: "action_" + modelData.icon
+                    text: modelData.tip
+                    iconName: modelData.icon
+                    onClicked: frame.runAction(modelData.action)
+                }
+            }
+            AppBarButton {
+                objectName: "endDrawerButton"
+                visible: !frame.big
+                text: "更多"
+                iconName: "menu"
+                onClicked: endDrawer.open()
+            }
+        }
+    }
+
+    // Built once per frame; the route or action each button runs.
+    readonly property var actions: [
+        { tip: "模特大全", icon: "group", action: "/ModelMainPage" },
+        { tip: "所有分类", icon: "grid", action: "/ClassifyGuide" },
+        { tip: "搜索", icon: "search", action: "/SearchPage" },
+        { tip: "反馈", icon: "note_edit", action: "/MessageBoardPage" },
+        { tip: "全屏或按F11", icon: "fullscreen", action: "fullScreen" },
+        { tip: "下载", icon: "download", action: "/DownloadPage" },
+        { tip: "永久发布页", icon: "web", action: "website" }
+    ]
+
+    function runAction(action) {
+        if (action === "fullScreen")
+            controller.toggleFullScreen()
+        else if (action === "website")
+            controller.openWebsite()
+        else
+            RouteManager.push(action)
+    }
+
+    FocusScope {
+        id: body
+        anchors.fill: parent
+        focus: true
+        Component.onCompleted: forceActiveFocus()
+        Keys.onPressed: (event) => {
+            event.accepted = frame.valid && controller.handleKeyPress(event.key, event.isAutoRepeat)
+        }
+
+        SwipeView {
+            id: pages
+            objectName: "mainPages"
+            anchors.fill: parent
+            visible: frame.valid
+            interactive: false
+            clip: true
+            HomePageSlot {}
+            Item {
+                Label {
+                    anchors.centerIn: parent
+                    text: "MyPage"
+                }
+            }
+        }
+
+        PageTipInfo {
+            objectName: "blockingMessage"
+            anchors.fill: parent
+            visible: !frame.valid
+            text: controller.blockingMessage
+        }
+    }
+
+    Drawer {
+        id: userDrawer
+        objectName: "userDrawer"
+        edge: Qt.LeftEdge
+        width: frame.width * (frame.big ? 0.25 : 0.8)
+        height: frame.height
+    }
+
+    Drawer {
+        id: endDrawer
+        objectName: "endDrawer"
+        edge: Qt.RightEdge
+        interactive: !frame.big
+        width: frame.width * (frame.big ? 0.15 : 0.6)
+        height: frame.height
+    }
+}
