@@ -120,7 +120,6 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", HttpConfig::contentType);
     request.setRawHeader(HttpConfig::extraHeaderName, HttpConfig::extraHeaderValue);
-    request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(int(m_timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
