@@ -1,0 +1,117 @@
+#include "app_harness.h"
+
+#include "app_entry.h"
+#include "http_request.h"
+#include "platform_registration.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+AppHarness::AppHarness() = default;
+
+AppHarness::~AppHarness()
+{
+    m_engine.reset();
+}
+
+bool AppHarness::start(const QString &serverUrl)
+{
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("TMPDIR", m_home.filePath(QStringLiteral("tmp")).toUtf8());
+    QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+    QDir().mkpath(m_home.filePath(QStringLiteral("Downloads")));
+    if (!serverUrl.isEmpty()) {
+        qputenv("FOTARIUM_SERVER_URL", serverUrl.toUtf8());
+        HttpRequest::instance()->setBaseUrl(QUrl(serverUrl));
+    }
+    if (QGuiApplication::applicationName().isEmpty() || QGuiApplication::applicationName() != QLatin1String("Fotarium")) {
+        QGuiApplication::setOrganizationName(QStringLiteral("Fotarium"));
+        QGuiApplication::setApplicationName(QStringLiteral("Fotarium"));
+    }
+    registerPlatformServices();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    startApplication(*m_engine);
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    return m_window != nullptr;
+}
+
+QQuickItem *AppHarness::currentScreen() const
+{
+    auto *navigator = m_window ? m_window->findChild<QQuickItem *>(QStringLiteral("navigator")) : nullptr;
+    return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+int AppHarness::stackDepth() const
+{
+    auto *navigator = m_window ? m_window->findChild<QQuickItem *>(QStringLiteral("navigator")) : nullptr;
+    return navigator ? navigator->property("depth").toInt() : -1;
+}
+
+QQuickItem *AppHarness::waitForScreen(const QString &routeName, int timeoutMs) const
+{
+    QQuickItem *screen = nullptr;
+    QTest::qWaitFor([&] {
+        screen = currentScreen();
+        return screen && screen->property("routeName").toString() == routeName
+            && screen->property("StackView.status").toInt() != 1;
+    }, timeoutMs);
+    return screen && screen->property("routeName").toString() == routeName ? screen : nullptr;
+}
+
+namespace {
+
+// Item views own their delegates visually, not as QObject children: walk both trees.
+QObject *findInTree(QObject *node, const QString &objectName)
+{
+    if (!node)
+        return nullptr;
+    if (node->objectName() == objectName)
+        return node;
+    if (auto *item = qobject_cast<QQuickItem *>(node)) {
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QObject *found = findInTree(child, objectName))
+                return found;
+        }
+    }
+    const auto children = node->children();
+    for (QObject *child : children) {
+        if (qobject_cast<QQuickItem *>(child))
+            continue; // visited through childItems when it is in the visual tree
+        if (QObject *found = findInTree(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *AppHarness::find(const QString &objectName, QObject *root) const
+{
+    if (root)
+        return findInTree(root, objectName);
+    if (QObject *found = findInTree(m_window ? m_window->contentItem() : nullptr, objectName))
+        return found;
+    // Popups live under the window's overlay, beside the content.
+    return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
+}
+
+void AppHarness::pressKey(Qt::Key key, bool autoRepeat) const
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+    QGuiApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+    QGuiApplication::sendEvent(m_window, &release);
+}
+
+void AppHarness::resize(int width, int height) const
+{
+    m_window->resize(width, height);
+    QTest::qWait(50);
+}

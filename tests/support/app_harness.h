@@ -1,0 +1,38 @@
+#pragma once
+// Starts the whole application in the test process (platform services, start-up sequence,
+// root window) with a private HOME, and finds screens and their controllers.
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <memory>
+
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+
+    // Registers the platform services and runs the application's entry point once.
+    bool start(const QString &serverUrl = QString());
+    QQuickWindow *window() const { return m_window; }
+    QString home() const { return m_home.path(); }
+
+    // The top screen of the navigator, once its route is `routeName` (waits up to 5 s).
+    QQuickItem *waitForScreen(const QString &routeName, int timeoutMs = 5000) const;
+    QQuickItem *currentScreen() const;
+    int stackDepth() const;
+    // A descendant of `root` (the window's content when null) with this objectName.
+    QObject *find(const QString &objectName, QObject *root = nullptr) const;
+    template <typename T>
+    T *findController(QQuickItem *screen) const { return screen ? screen->findChild<T *>() : nullptr; }
+
+    // Sends a key press (and release) to the window.
+    void pressKey(Qt::Key key, bool autoRepeat = false) const;
+    void resize(int width, int height) const;
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};

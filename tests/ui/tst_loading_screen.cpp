@@ -1,0 +1,142 @@
+// The loading screen end to end against fotarium-server: the status sequence, the notice,
+// the forced update, an unreachable server and the image-server choice.
+#include "app_harness.h"
+#include "build_config.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "load_data_page_controller.h"
+#include "route_manager.h"
+#include "server_info.h"
+#include "upgrade.h"
+
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestLoadingScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppHarness m_app;
+    FotariumServer m_server;
+
+    // Runs the loading screen afresh against `baseUrl` and waits until its sequence ends.
+    LoadDataPageController *runLoadingScreen(const QString &baseUrl, QStringList *statuses = nullptr)
+    {
+        HttpRequest::instance()->setBaseUrl(QUrl(baseUrl));
+        Upgrade::instance()->reset();
+        ServerInfo::instance()->clear();
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/AsyncLoadInitDataPage"));
+        QQuickItem *screen = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
+        if (!screen)
+            return nullptr;
+        auto *controller = m_app.findController<LoadDataPageController>(screen);
+        if (!controller)
+            return nullptr;
+        if (statuses) {
+            statuses->append(controller->statusText());
+            connect(controller, &LoadDataPageController::statusTextChanged, this,
+                    [controller, statuses] { statuses->append(controller->statusText()); });
+        }
+        QTest::qWaitFor([&] { return controller->running(); }, 2000);
+        QTest::qWaitFor([&] { return !controller->running(); }, 15000);
+        return controller;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_app.start(m_server.baseUrl()));
+    }
+
+    void runsTheSequenceAndOffersTheImageServers()
+    {
+        QStringList statuses;
+        LoadDataPageController *controller = runLoadingScreen(m_server.baseUrl(), &statuses);
+        QVERIFY(controller);
+        QCOMPARE(statuses, (QStringList{"正在加载数据", "检查版本信息", "获取用户信息", "选择图片服务器"}));
+        QCOMPARE(controller->errorText(), QString());
+        QVERIFY(controller->showServerList());
+        // The demo server has a notice: its panel shows the text.
+        QVERIFY(controller->noticeOpen());
+        auto *notice = m_app.find(QStringLiteral("noticeText"));
+        QVERIFY(notice);
+        QCOMPARE(notice->property("text").toString(), ServerInfo::instance()->notice());
+        controller->setNoticeOpen(false);
+
+        const QVariantList servers = ServerInfo::instance()->imageServers();
+        QVERIFY(servers.size() >= 2);
+        int disabled = -1;
+        int enabled = -1;
+        for (int i = 0; i < servers.size(); ++i)
+            (servers[i].toMap().value(QStringLiteral("enable")).toBool() ? enabled : disabled) = i;
+        QVERIFY(disabled >= 0 && enabled >= 0);
+        QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_%1").arg(enabled)));
+        QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_%1").arg(disabled)));
+        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(enabled))->property("enabled").toBool(), true);
+        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(disabled))->property("enabled").toBool(), false);
+
+        QVERIFY2(!controller->chooseImageServer(disabled), "a disabled server must not be chosen");
+        QCOMPARE(ServerInfo::instance()->imageCoverBase(), QString());
+
+        QVERIFY(controller->chooseImageServer(enabled));
+        const QVariantMap chosen = servers[enabled].toMap();
+        QCOMPARE(ServerInfo::instance()->imageCoverBase(), chosen.value("image_cover_base").toString());
+        QCOMPARE(ServerInfo::instance()->imageBigBase(), chosen.value("image_big_base").toString());
+        QCOMPARE(ServerInfo::instance()->imageThumbnailBase(), chosen.value("image_thumbnail_base").toString());
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(m_app.stackDepth(), 1);
+    }
+
+    void unreachableServerStopsWithAnError()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        LoadDataPageController *controller = runLoadingScreen(address);
+        QVERIFY(controller);
+        QCOMPARE(controller->statusText(), QStringLiteral("服务器连接失败, 请稍后再试"));
+        QVERIFY2(controller->errorText().startsWith(QStringLiteral("Error: ")), qPrintable(controller->errorText()));
+        QVERIFY(!controller->showServerList());
+        auto *list = m_app.find(QStringLiteral("imageServerList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("visible").toBool(), false);
+    }
+
+    void forcedUpdateStopsAtTheUpdateDialog()
+    {
+        FotariumServer newer;
+        newer.setConfig(QJsonObject{{"server_info", QJsonObject{{"version", "2.0.0"}, {"notice", ""},
+                                                               {"update_info", "新版本修复了若干问题"}}}});
+        QVERIFY2(newer.start(), qPrintable(newer.error()));
+        LoadDataPageController *controller = runLoadingScreen(newer.baseUrl());
+        QVERIFY(controller);
+        QCOMPARE(controller->statusText(),
+                 QStringLiteral("需要更新版本才能继续使用, 下载网址:") + QString::fromUtf8(BuildConfig::siteAddress));
+        QVERIFY(!controller->showServerList());
+        QVERIFY2(!controller->noticeOpen(), "an empty notice opens no panel");
+        QVERIFY(Upgrade::instance()->updateDialogOpen());
+        auto *dialog = m_app.find(QStringLiteral("updateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(m_app.find(QStringLiteral("updateInfo"))->property("text").toString(), QStringLiteral("新版本修复了若干问题"));
+
+        // "升级" leads to the download page; the dialog hides there and returns with the screen.
+        QMetaObject::invokeMethod(m_app.find(QStringLiteral("upgradeButton")), "clicked");
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/DownloadPage")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage")));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        Upgrade::instance()->reset();
+    }
+};
+
+QTEST_MAIN(TestLoadingScreen)
+#include "tst_loading_screen.moc"
