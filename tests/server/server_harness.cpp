@@ -16,88 +16,12 @@
 
 #include <csignal>
 
-ServerProcess::ServerProcess(QString dataDir, QString configFile)
-    : m_dataDir(std::move(dataDir)), m_configFile(std::move(configFile))
-{
-    if (m_dataDir.isEmpty()) {
-        m_ownedDir = std::make_unique<QTemporaryDir>();
-        m_dataDir = m_ownedDir->path();
-    }
-}
-
-ServerProcess::~ServerProcess()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
-bool ServerProcess::start(QString *error)
-{
-    const QString binary = qEnvironmentVariable("FOTARIUM_SERVER_BIN");
-    if (binary.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("FOTARIUM_SERVER_BIN is not set");
-        return false;
-    }
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                          m_dataDir};
-    if (!m_configFile.isEmpty())
-        arguments << QStringLiteral("--config") << m_configFile;
-    m_process.setProgram(binary);
-    m_process.setArguments(arguments);
-    m_process.start();
-    if (!m_process.waitForStarted(10000)) {
-        if (error)
-            *error = m_process.errorString();
-        return false;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray out;
-    while (!out.contains('\n') && timer.elapsed() < 20000
-           && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(200);
-        out += m_process.readAllStandardOutput();
-    }
-    m_log += m_process.readAllStandardError();
-    static const QRegularExpression line(
-        QStringLiteral("^fotarium-server listening on http://127\\.0\\.0\\.1:(\\d+)\n"));
-    const auto match = line.match(QString::fromUtf8(out));
-    if (!match.hasMatch()) {
-        if (error)
-            *error = QStringLiteral("no listening line; stdout: %1 stderr: %2")
-                         .arg(QString::fromUtf8(out), QString::fromUtf8(m_log));
-        return false;
-    }
-    m_port = match.captured(1).toInt();
-    return true;
-}
-
-int ServerProcess::stop(int timeoutMs)
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return m_process.exitCode();
-    ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(timeoutMs))
-        return -1;
-    m_log += m_process.readAllStandardError();
-    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-}
-
-QByteArray ServerProcess::log()
-{
-    m_log += m_process.readAllStandardError();
-    return m_log;
-}
-
-QJsonObject HttpResult::json() const
+QJsonObject ServerReply::json() const
 {
     return QJsonDocument::fromJson(body).object();
 }
 
-bool HttpResult::isJson() const
+bool ServerReply::isJson() const
 {
     QJsonParseError error{};
     QJsonDocument::fromJson(body, &error);
@@ -106,7 +30,7 @@ bool HttpResult::isJson() const
 
 namespace {
 
-HttpResult runRequest(const std::function<QNetworkReply *(QNetworkAccessManager &)> &send,
+ServerReply runRequest(const std::function<QNetworkReply *(QNetworkAccessManager &)> &send,
                       int timeoutMs)
 {
     QNetworkAccessManager manager;
@@ -121,7 +45,7 @@ HttpResult runRequest(const std::function<QNetworkReply *(QNetworkAccessManager 
     guard.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
-    HttpResult result;
+    ServerReply result;
     result.elapsedMs = timer.elapsed();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->isOpen())
@@ -144,7 +68,7 @@ QNetworkRequest requestFor(const ServerProcess &server, const QString &path)
 
 } // namespace
 
-HttpResult httpPost(const ServerProcess &server, const QString &path, const QByteArray &body,
+ServerReply httpPost(const ServerProcess &server, const QString &path, const QByteArray &body,
                     int timeoutMs)
 {
     return runRequest(
@@ -152,23 +76,23 @@ HttpResult httpPost(const ServerProcess &server, const QString &path, const QByt
         timeoutMs);
 }
 
-HttpResult httpPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
+ServerReply httpPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
                     int timeoutMs)
 {
     return httpPost(server, path, QJsonDocument(body).toJson(QJsonDocument::Compact), timeoutMs);
 }
 
-HttpResult httpGet(const ServerProcess &server, const QString &path, int timeoutMs)
+ServerReply httpGet(const ServerProcess &server, const QString &path, int timeoutMs)
 {
     return runRequest(
         [&](QNetworkAccessManager &manager) { return manager.get(requestFor(server, path)); },
         timeoutMs);
 }
 
-HttpResult rawHttp(const ServerProcess &server, const QByteArray &request,
+ServerReply rawHttp(const ServerProcess &server, const QByteArray &request,
                    const QString &sourceAddress, int timeoutMs)
 {
-    HttpResult result;
+    ServerReply result;
     QTcpSocket socket;
     if (!sourceAddress.isEmpty() && !socket.bind(QHostAddress(sourceAddress)))
         return result;
@@ -199,7 +123,7 @@ HttpResult rawHttp(const ServerProcess &server, const QByteArray &request,
     return result;
 }
 
-HttpResult rawPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
+ServerReply rawPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
                    const QString &sourceAddress)
 {
     const QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
@@ -256,7 +180,7 @@ QJsonDocument decryptMember(const QJsonValue &member, bool decodeTwice)
 qint64 registerAccount(const ServerProcess &server, const QString &account,
                        const QString &password, const QString &email)
 {
-    const HttpResult registration = httpPost(server, QStringLiteral("/UserRegister"),
+    const ServerReply registration = httpPost(server, QStringLiteral("/UserRegister"),
                                              QJsonObject{{"email", email},
                                                          {"account", account},
                                                          {"password", password},
@@ -264,7 +188,7 @@ qint64 registerAccount(const ServerProcess &server, const QString &account,
                                                          {"sex", 0}});
     if (registration.status != 200 || !registration.json().value(u"RegisterResult").toBool())
         return -1;
-    const HttpResult info = httpPost(server, QStringLiteral("/UserAllInfo"),
+    const ServerReply info = httpPost(server, QStringLiteral("/UserAllInfo"),
                                      QJsonObject{{"account", account}});
     if (info.status != 200)
         return -1;

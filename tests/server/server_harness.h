@@ -13,36 +13,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "fotarium_server.h"
+
 #include <memory>
 
-class ServerProcess {
-public:
-    // dataDir empty: a fresh temporary folder owned by this object.
-    explicit ServerProcess(QString dataDir = {}, QString configFile = {});
-    ~ServerProcess();
+// The real binary on a free loopback port (shared with the client's end-to-end tests).
+using ServerProcess = FotariumServer;
 
-    // Starts the binary named by FOTARIUM_SERVER_BIN and waits for its "listening" line.
-    bool start(QString *error = nullptr);
-    // SIGTERM, then waits; returns the exit code, or -1 when it did not stop in time.
-    int stop(int timeoutMs = 10000);
-
-    int port() const { return m_port; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    QString dataDir() const { return m_dataDir; }
-    // Everything the server wrote to stderr so far.
-    QByteArray log();
-    QProcess &process() { return m_process; }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_ownedDir;
-    QString m_dataDir;
-    QString m_configFile;
-    QProcess m_process;
-    QByteArray m_log;
-    int m_port = 0;
-};
-
-struct HttpResult {
+struct ServerReply {
     int status = 0;          // 0: no HTTP answer
     QByteArray body;
     QHash<QByteArray, QByteArray> headers; // lower-case names
@@ -53,18 +31,18 @@ struct HttpResult {
 };
 
 // Blocking HTTP through QNetworkAccessManager.
-HttpResult httpPost(const ServerProcess &server, const QString &path, const QByteArray &body,
+ServerReply httpPost(const ServerProcess &server, const QString &path, const QByteArray &body,
                     int timeoutMs = 20000);
-HttpResult httpPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
+ServerReply httpPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
                     int timeoutMs = 20000);
-HttpResult httpGet(const ServerProcess &server, const QString &path, int timeoutMs = 20000);
+ServerReply httpGet(const ServerProcess &server, const QString &path, int timeoutMs = 20000);
 
 // Sends bytes exactly as given over a fresh TCP connection (optionally from another
 // loopback source address) and reads the answer until the server closes it.
-HttpResult rawHttp(const ServerProcess &server, const QByteArray &request,
+ServerReply rawHttp(const ServerProcess &server, const QByteArray &request,
                    const QString &sourceAddress = {}, int timeoutMs = 20000);
 // A raw POST with "Connection: close".
-HttpResult rawPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
+ServerReply rawPost(const ServerProcess &server, const QString &path, const QJsonObject &body,
                    const QString &sourceAddress = {});
 
 // Decrypts a Base64 member with `openssl enc -d -aes-256-cbc` and the build's key and

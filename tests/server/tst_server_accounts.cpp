@@ -24,14 +24,14 @@ private:
     QTemporaryDir m_configDir;
     std::unique_ptr<ServerProcess> m_server;
 
-    HttpResult post(const QString &path, const QJsonObject &body)
+    ServerReply post(const QString &path, const QJsonObject &body)
     {
         return httpPost(*m_server, path, body);
     }
 
     QJsonObject loginCheck(const QString &account, const QString &email, const QString &password)
     {
-        const HttpResult result = post("/UserLoginCheck", {{"account", account}, {"email", email},
+        const ServerReply result = post("/UserLoginCheck", {{"account", account}, {"email", email},
                                                            {"password", password}});
         if (result.status != 200)
             return {};
@@ -40,7 +40,7 @@ private:
 
     bool registered(const QString &account, const QString &password, const QString &email)
     {
-        const HttpResult result = post("/UserRegister", {{"email", email}, {"account", account},
+        const ServerReply result = post("/UserRegister", {{"email", email}, {"account", account},
                                                          {"password", password},
                                                          {"nickName", "测试"}, {"sex", 0}});
         return result.status == 200 && result.json().value(u"RegisterResult").toBool();
@@ -119,7 +119,7 @@ private slots:
         QFETCH(bool, emailUsed);
         QFETCH(bool, accountUsed);
         QFETCH(bool, created);
-        const HttpResult result = post("/UserRegister", {{"email", email}, {"account", account},
+        const ServerReply result = post("/UserRegister", {{"email", email}, {"account", account},
                                                          {"password", password},
                                                          {"nickName", nickName}, {"sex", 0}});
         QCOMPARE(result.status, 200);
@@ -195,7 +195,7 @@ private slots:
         // No code was sent to the address: no secret.
         QCOMPARE(loginCheck("", "alice@example.com", "").value(u"Password").toString(), QString());
 
-        const HttpResult code = post("/GetAuthCode", {{"email", "alice@example.com"}});
+        const ServerReply code = post("/GetAuthCode", {{"email", "alice@example.com"}});
         QCOMPARE(code.status, 200);
         const QString digits = code.json().value(u"data").toString();
         QVERIFY(QRegularExpression("^[0-9]{6}$").match(digits).hasMatch());
@@ -224,12 +224,12 @@ private slots:
 
     void recoveryMailsAOneTimeSecret()
     {
-        const HttpResult unknown = post("/ForgetPassword", {{"email", "nobody@example.com"}});
+        const ServerReply unknown = post("/ForgetPassword", {{"email", "nobody@example.com"}});
         QCOMPARE(unknown.status, 200);
         QCOMPARE(unknown.json().value(u"isRegister").toBool(), false);
         QVERIFY(mailedSecret("nobody@example.com").isEmpty());
 
-        const HttpResult known = post("/ForgetPassword", {{"email", "c3@example.com"}});
+        const ServerReply known = post("/ForgetPassword", {{"email", "c3@example.com"}});
         QCOMPARE(known.json().value(u"isRegister").toBool(), true);
         const QString secret = mailedSecret("c3@example.com");
         QVERIFY2(!secret.isEmpty(), "the mail in the log carries the secret");
@@ -246,7 +246,7 @@ private slots:
     void deviceCheck()
     {
         auto different = [this](const QString &udid) {
-            const HttpResult r = post("/CheckUDID", {{"account", "carol_01"}, {"udid", udid}});
+            const ServerReply r = post("/CheckUDID", {{"account", "carol_01"}, {"udid", udid}});
             return r.json().value(u"last_device_different");
         };
         // No device recorded yet.
@@ -265,7 +265,7 @@ private slots:
     {
         QCOMPARE(post("/PlatformInfo", {{"account", "alice_01"}, {"platform", "macos"},
                                         {"version", "1.0.0"}}).status, 200);
-        const HttpResult result = post("/UserAllInfo", {{"account", "alice_01"}});
+        const ServerReply result = post("/UserAllInfo", {{"account", "alice_01"}});
         QCOMPARE(result.status, 200);
         const QJsonObject info = decryptMember(result.json().value(u"data")).object();
         QVERIFY(info.value(u"UserID").toInteger() > 0);
@@ -287,13 +287,13 @@ private slots:
         QVERIFY(!secret.isEmpty());
 
         for (const char *refused : {"short", "has space 1", "Dave1234!"}) {
-            const HttpResult r = post("/ModifyPassword", {{"account", "dave_001"}, {"password", refused}});
+            const ServerReply r = post("/ModifyPassword", {{"account", "dave_001"}, {"password", refused}});
             QCOMPARE(r.json().value(u"ModifyResult"), QJsonValue(false));
         }
         QCOMPARE(post("/ModifyPassword", {{"account", "nobody_01"}, {"password", "Valid123"}})
                      .json().value(u"ModifyResult"), QJsonValue(false));
 
-        const HttpResult changed = post("/ModifyPassword", {{"account", "dave_001"}, {"password", "NewPass99"}});
+        const ServerReply changed = post("/ModifyPassword", {{"account", "dave_001"}, {"password", "NewPass99"}});
         QCOMPARE(changed.json().value(u"ModifyResult"), QJsonValue(true));
         QVERIFY(!loginCheck("dave_001", "", "Dave1234").value(u"PasswordCorrect").toBool());
         QVERIFY(!loginCheck("dave_001", "", secret).value(u"PasswordCorrect").toBool());
@@ -318,11 +318,11 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, isRegister);
         QFETCH(QString, emailAfter);
-        const HttpResult result = post("/BindEmail", {{"email", email}, {"account", "dave_001"}});
+        const ServerReply result = post("/BindEmail", {{"email", email}, {"account", "dave_001"}});
         QCOMPARE(result.status, status);
         if (status == 200)
             QCOMPARE(result.json().value(u"isRegister").toBool(), isRegister);
-        const HttpResult info = post("/UserAllInfo", {{"account", "dave_001"}});
+        const ServerReply info = post("/UserAllInfo", {{"account", "dave_001"}});
         QCOMPARE(decryptMember(info.json().value(u"data")).object().value(u"Email").toString(), emailAfter);
         // The previous address is free again and finds nobody.
         QCOMPARE(post("/ForgetPassword", {{"email", "dave@example.com"}}).json().value(u"isRegister"),
@@ -349,13 +349,13 @@ private slots:
         QFETCH(QJsonObject, request);
         QFETCH(int, status);
         QVERIFY(loginCheck("alice_01", "", "Alice123").value(u"PasswordCorrect").toBool());
-        const HttpResult result = rawPost(*m_server, path, request, kOtherAddress);
+        const ServerReply result = rawPost(*m_server, path, request, kOtherAddress);
         QCOMPARE(result.status, status);
         if (path == u"/ModifyPassword")
             QCOMPARE(QJsonDocument::fromJson(result.body).object().value(u"ModifyResult"), QJsonValue(false));
         // Nothing changed for the owner.
         QVERIFY(loginCheck("alice_01", "", "Alice123").value(u"PasswordCorrect").toBool());
-        const HttpResult info = post("/UserAllInfo", {{"account", "alice_01"}});
+        const ServerReply info = post("/UserAllInfo", {{"account", "alice_01"}});
         QCOMPARE(decryptMember(info.json().value(u"data")).object().value(u"Email").toString(),
                  QStringLiteral("alice@example.com"));
         QCOMPARE(post("/CheckUDID", {{"account", "alice_01"}, {"udid", "evil"}})
@@ -364,7 +364,7 @@ private slots:
 
     void loginFromAnotherAddressOpensASession()
     {
-        const HttpResult check = rawPost(*m_server, "/UserLoginCheck",
+        const ServerReply check = rawPost(*m_server, "/UserLoginCheck",
                                          {{"account", "alice_01"}, {"email", ""}, {"password", "Alice123"}},
                                          kOtherAddress);
         QCOMPARE(check.status, 200);

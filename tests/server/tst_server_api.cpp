@@ -74,7 +74,7 @@ private:
 
     QJsonObject post(const QString &path, const QJsonObject &body)
     {
-        const HttpResult result = httpPost(m_server, path, body);
+        const ServerReply result = httpPost(m_server, path, body);
         if (result.status != 200)
             qWarning() << path << result.status << result.body;
         return result.json();
@@ -225,7 +225,7 @@ private slots:
         QFETCH(int, form);
         QFETCH(QStringList, keys);
 
-        const HttpResult result = httpPost(m_server, path, request);
+        const ServerReply result = httpPost(m_server, path, request);
         QCOMPARE(result.status, 200);
         QVERIFY(result.headers.value("content-type").startsWith("application/json"));
         QVERIFY(result.isJson());
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(!banner.isEmpty());
         verifyElements(banner, kAlbumKeys);
         const QString coverBase = servers.at(0).toObject().value(u"image_cover_base").toString();
-        const HttpResult cover = httpGet(m_server, coverBase.mid(m_server.baseUrl().size())
+        const ServerReply cover = httpGet(m_server, coverBase.mid(m_server.baseUrl().size())
                                                        + banner.at(0)["coverUrl"].toString());
         QCOMPARE(cover.status, 200);
         QCOMPARE(cover.headers.value("content-type"), QByteArray("image/jpeg"));
@@ -513,7 +513,7 @@ private slots:
         QFETCH(QString, account);
         QFETCH(int, type);
         QFETCH(qint64, imageId);
-        const HttpResult result = httpPost(m_server, "/Image/ImageUrl",
+        const ServerReply result = httpPost(m_server, "/Image/ImageUrl",
                                            QJsonObject{{"account", account}, {"type", type},
                                                        {"imageId", imageId}, {"fromMem", false}});
         QCOMPARE(result.status, 200);

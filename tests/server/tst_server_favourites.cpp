@@ -34,14 +34,14 @@ private:
     ServerProcess m_server;
     qint64 m_userId = 0;
 
-    HttpResult post(const QString &path, const QJsonObject &body)
+    ServerReply post(const QString &path, const QJsonObject &body)
     {
         return httpPost(m_server, path, body);
     }
 
     QJsonArray mirror(const QString &path, qint64 userId)
     {
-        const HttpResult result = post(path, {{"user_id", userId}});
+        const ServerReply result = post(path, {{"user_id", userId}});
         if (result.status != 200) {
             qWarning() << path << result.status << result.body;
             return {};
@@ -157,7 +157,7 @@ private slots:
         QFETCH(QJsonObject, request);
         QFETCH(int, status);
         const QJsonArray before = mirror("/GetUserCollectImageIdList", m_userId);
-        const HttpResult result = post(path, request);
+        const ServerReply result = post(path, request);
         QCOMPARE(result.status, status);
         QVERIFY(result.json().value(u"error").isString());
         QCOMPARE(mirror("/GetUserCollectImageIdList", m_userId), before);
@@ -187,7 +187,7 @@ private slots:
 
         QJsonArray collected;
         for (int start : {0, 54}) {
-            const HttpResult result = post("/GetUserCollectImageInfo",
+            const ServerReply result = post("/GetUserCollectImageInfo",
                                            {{"user_id", user}, {"startIndex", start}, {"requestCount", 54}});
             QCOMPARE(result.status, 200);
             const QJsonObject page = decryptMember(result.json().value(u"data")).object();
@@ -227,10 +227,10 @@ private slots:
         QVERIFY(replies.at(0)["replyNoteTime"].isString());
         QCOMPARE(replies.at(1)["replyNoteText"].toString(), QStringLiteral("回复二"));
 
-        const HttpResult missing = post("/ReplyNoteSubmit", {{"account", ""}, {"name", "游客"}, {"text", "无处回复"},
+        const ServerReply missing = post("/ReplyNoteSubmit", {{"account", ""}, {"name", "游客"}, {"text", "无处回复"},
                                                              {"index", 99999}});
         QCOMPARE(missing.status, 404);
-        const HttpResult empty = post("/NoteSubmit", {{"account", ""}, {"name", "游客"}, {"text", "   "}});
+        const ServerReply empty = post("/NoteSubmit", {{"account", ""}, {"name", "游客"}, {"text", "   "}});
         QCOMPARE(empty.status, 400);
         QCOMPARE(post("/GetNotes", {}).json().value(u"data").toArray().size(), notes.size());
     }

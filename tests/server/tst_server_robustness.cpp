@@ -57,7 +57,7 @@ private:
         return QStringLiteral("/%1/%2").arg(m_oldest[i]["type"].toInt()).arg(m_oldest[i]["imageId"].toInteger());
     }
 
-    static QByteArray plainText(const HttpResult &result, const char *member = "data")
+    static QByteArray plainText(const ServerReply &result, const char *member = "data")
     {
         bool ok = false;
         const QJsonValue value = result.json().value(QLatin1String(member));
@@ -76,7 +76,7 @@ private slots:
         const QJsonObject total = httpPost(m_plain, "/MostNewImage", QJsonObject{{"startIndex", 0},
                                                                                  {"requestCount", 0}}).json();
         const int count = total.value(u"data").toObject().value(u"totalCount").toInt();
-        const HttpResult oldest = httpPost(m_plain, "/MostNewImage",
+        const ServerReply oldest = httpPost(m_plain, "/MostNewImage",
                                            QJsonObject{{"startIndex", count - 5}, {"requestCount", 5}});
         const QJsonArray page = decryptMember(oldest.json().value(u"data").toObject().value(u"list")).array();
         QCOMPARE(page.size(), 5);
@@ -151,12 +151,12 @@ private slots:
     {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
-        const HttpResult result = rawHttp(m_plain, request);
+        const ServerReply result = rawHttp(m_plain, request);
         QCOMPARE(result.status, status);
         QVERIFY(result.headers.value("content-type").startsWith("application/json"));
         QVERIFY(QJsonDocument::fromJson(result.body).object().value(u"error").isString());
         // The server keeps serving.
-        const HttpResult after = httpPost(m_plain, "/ServerInfo", QByteArray("{}"));
+        const ServerReply after = httpPost(m_plain, "/ServerInfo", QByteArray("{}"));
         QCOMPARE(after.status, 200);
         QVERIFY(after.json().value(u"data").isObject());
     }
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QJsonObject, request);
         QFETCH(int, status);
         QFETCH(QString, effect);
-        const HttpResult result = httpPost(*m_configured, path, request);
+        const ServerReply result = httpPost(*m_configured, path, request);
         QCOMPARE(result.status, status);
         bool ok = true;
         if (effect == u"error body") {
@@ -246,7 +246,7 @@ private slots:
         static const qint64 user = registerAccount(*m_configured, "viewer_01", "Viewer123", "viewer@example.com");
         QVERIFY(user > 0);
         const QJsonObject entry = m_oldest[oldest];
-        const HttpResult answer = httpPost(*m_configured, "/Image/ImageUrl",
+        const ServerReply answer = httpPost(*m_configured, "/Image/ImageUrl",
                                            QJsonObject{{"account", "viewer_01"}, {"type", entry["type"]},
                                                        {"imageId", entry["imageId"]}, {"fromMem", true}});
         QCOMPARE(answer.status, 200);
@@ -263,13 +263,13 @@ private slots:
     void forbiddenAccount()
     {
         QVERIFY(registerAccount(*m_configured, "blocked_01", "Blocked123", "blocked@example.com") > 0);
-        const HttpResult check = httpPost(*m_configured, "/UserLoginCheck",
+        const ServerReply check = httpPost(*m_configured, "/UserLoginCheck",
                                           QJsonObject{{"account", "blocked_01"}, {"email", ""},
                                                       {"password", "Blocked123"}});
         const QJsonObject answer = decryptMember(check.json().value(u"data")).object();
         QCOMPARE(answer.value(u"AccountForbidden").toBool(), true);
         QCOMPARE(answer.value(u"UserExist").toBool(), true);
-        const HttpResult view = httpPost(*m_configured, "/Image/ImageUrl",
+        const ServerReply view = httpPost(*m_configured, "/Image/ImageUrl",
                                          QJsonObject{{"account", "blocked_01"}, {"type", m_oldest[3]["type"]},
                                                      {"imageId", m_oldest[3]["imageId"]}, {"fromMem", true}});
         QCOMPARE(view.json().value(u"allow").toBool(), false);
@@ -278,10 +278,10 @@ private slots:
     void imageFaults()
     {
         QCOMPARE(httpGet(*m_configured, "/img/thumb" + album(0) + "/001.jpg").status, 503);
-        const HttpResult cut = httpGet(*m_configured, "/img/cover" + album(0) + "/cover.jpg");
+        const ServerReply cut = httpGet(*m_configured, "/img/cover" + album(0) + "/cover.jpg");
         QCOMPARE(cut.status, 200);
         QCOMPARE(cut.headers.value("content-length").toInt(), cut.body.size());
-        const HttpResult whole = httpGet(m_plain, "/img/cover" + album(0) + "/cover.jpg");
+        const ServerReply whole = httpGet(m_plain, "/img/cover" + album(0) + "/cover.jpg");
         QCOMPARE(jpegSize(whole.body), QSize(360, 540));
         // Half of the real picture: the JPEG has no end.
         QCOMPARE(cut.body, whole.body.left(whole.body.size() / 2));
@@ -293,12 +293,12 @@ private slots:
 
     void imagesHaveTheirSizes()
     {
-        const HttpResult urls = httpPost(m_plain, "/MostNewImage", QJsonObject{{"startIndex", 0}, {"requestCount", 1}});
+        const ServerReply urls = httpPost(m_plain, "/MostNewImage", QJsonObject{{"startIndex", 0}, {"requestCount", 1}});
         const QJsonObject album = decryptMember(urls.json().value(u"data").toObject().value(u"list"))
                                       .array().first().toObject();
         const QString prefix = QStringLiteral("/%1/%2/").arg(album["type"].toInt()).arg(album["imageId"].toInteger());
 
-        const HttpResult cover = httpGet(m_plain, "/img/cover" + album["coverUrl"].toString());
+        const ServerReply cover = httpGet(m_plain, "/img/cover" + album["coverUrl"].toString());
         QCOMPARE(cover.status, 200);
         QCOMPARE(cover.headers.value("content-type"), QByteArray("image/jpeg"));
         QCOMPARE(cover.headers.value("content-length").toLongLong(), qlonglong(cover.body.size()));
@@ -308,8 +308,8 @@ private slots:
         QSet<QString> seen;
         for (int page = 1; page <= 8; ++page) {
             const QString path = prefix + QStringLiteral("%1.jpg").arg(page, 3, 10, QChar('0'));
-            const HttpResult big = httpGet(m_plain, "/img/big" + path);
-            const HttpResult thumb = httpGet(m_plain, "/img/thumb" + path);
+            const ServerReply big = httpGet(m_plain, "/img/big" + path);
+            const ServerReply thumb = httpGet(m_plain, "/img/thumb" + path);
             QCOMPARE(big.status, 200);
             QCOMPARE(big.headers.value("content-length").toLongLong(), qlonglong(big.body.size()));
             const QSize size = jpegSize(big.body);
@@ -358,7 +358,7 @@ private slots:
         QCOMPARE(info(first), info(second));
         QCOMPARE(httpPost(first, "/GetNotes", QByteArray("{}")).body, httpPost(second, "/GetNotes", QByteArray("{}")).body);
         const QString image = "/img/big" + album(0) + "/003.jpg";
-        const HttpResult picture = httpGet(first, image);
+        const ServerReply picture = httpGet(first, image);
         QCOMPARE(picture.status, 200);
         QCOMPARE(picture.body, httpGet(second, image).body);
         QCOMPARE(first.stop(), 0);
@@ -378,7 +378,7 @@ private slots:
         }
         ServerProcess again(dir.path());
         QVERIFY(again.start());
-        const HttpResult check = httpPost(again, "/UserLoginCheck",
+        const ServerReply check = httpPost(again, "/UserLoginCheck",
                                           QJsonObject{{"account", "keeper_01"}, {"email", ""}, {"password", "Keeper123"}});
         QVERIFY(decryptMember(check.json().value(u"data")).object().value(u"PasswordCorrect").toBool());
         QCOMPARE(plainText(httpPost(again, "/CountTableAllInfo", QByteArray("{}"))), table);
@@ -435,7 +435,7 @@ private slots:
                                            R"({"faults": {"/ServerInfo": {"delay_ms": 15000}}})");
         ServerProcess server(QString(), config);
         QVERIFY(server.start());
-        const HttpResult timedOut = httpPost(server, "/ServerInfo", QByteArray("{}"), 1000);
+        const ServerReply timedOut = httpPost(server, "/ServerInfo", QByteArray("{}"), 1000);
         QCOMPARE(timedOut.status, 0);
         // Another request is still waiting inside the server when the signal comes.
         QTcpSocket pending;

@@ -5,7 +5,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-FotariumServer::FotariumServer(QString dataDir) : m_dataDir(std::move(dataDir))
+FotariumServer::FotariumServer(QString dataDir, QString configFile)
+    : m_dataDir(std::move(dataDir)), m_configFile(std::move(configFile))
 {
     if (m_dataDir.isEmpty()) {
         m_ownedDir = std::make_unique<QTemporaryDir>();
@@ -21,7 +22,15 @@ FotariumServer::~FotariumServer()
     }
 }
 
-bool FotariumServer::start()
+bool FotariumServer::start(QString *error)
+{
+    const bool ok = launch();
+    if (!ok && error)
+        *error = m_error;
+    return ok;
+}
+
+bool FotariumServer::launch()
 {
     const QString binary = qEnvironmentVariable("FOTARIUM_SERVER_BIN");
     if (binary.isEmpty()) {
@@ -39,6 +48,8 @@ bool FotariumServer::start()
         file.write(QJsonDocument(m_config).toJson());
         file.close();
         arguments << QStringLiteral("--config") << path;
+    } else if (!m_configFile.isEmpty()) {
+        arguments << QStringLiteral("--config") << m_configFile;
     }
     m_process.setProgram(binary);
     m_process.setArguments(arguments);
@@ -65,12 +76,15 @@ bool FotariumServer::start()
     return true;
 }
 
-bool FotariumServer::stop(int timeoutMs)
+int FotariumServer::stop(int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
-        return true;
-    m_process.terminate();
-    return m_process.waitForFinished(timeoutMs);
+        return m_process.exitCode();
+    m_process.terminate(); // SIGTERM: the server shuts down cleanly
+    if (!m_process.waitForFinished(timeoutMs))
+        return -1;
+    m_log += m_process.readAllStandardError();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 QByteArray FotariumServer::log()

@@ -15,16 +15,17 @@
 
 class FotariumServer {
 public:
-    // dataDir empty: a fresh temporary folder owned by this object.
-    explicit FotariumServer(QString dataDir = {});
+    // dataDir empty: a fresh temporary folder owned by this object; configFile: an existing
+    // --config file (or use setConfig).
+    explicit FotariumServer(QString dataDir = {}, QString configFile = {});
     ~FotariumServer();
 
     // The server's --config file, written before the server starts.
     void setConfig(const QJsonObject &config) { m_config = config; }
     // Starts the binary and waits for its listening line.
-    bool start();
-    // SIGTERM, then waits; true when it stopped in time.
-    bool stop(int timeoutMs = 10000);
+    bool start(QString *error = nullptr);
+    // SIGTERM, then waits; the exit code, or -1 when it did not stop cleanly in time.
+    int stop(int timeoutMs = 10000);
 
     QString error() const { return m_error; }
     int port() const { return m_port; }
@@ -32,13 +33,17 @@ public:
     QString dataDir() const { return m_dataDir; }
     // What the server logged (one line per request) so far.
     QByteArray log();
+    QProcess &process() { return m_process; }
 
     // Skips the calling test when no server binary was built.
     static bool available() { return !qEnvironmentVariableIsEmpty("FOTARIUM_SERVER_BIN"); }
 
 private:
+    bool launch();
+
     std::unique_ptr<QTemporaryDir> m_ownedDir;
     QString m_dataDir;
+    QString m_configFile;
     QJsonObject m_config;
     QProcess m_process;
     QByteArray m_log;
