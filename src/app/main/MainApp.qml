@@ -38,6 +38,7 @@ RoutePage {
                 text: "Fotarium" + controller.siteAddress
                 font.pixelSize: 18
                 font.bold: true
+                font.capitalization: Font.MixedCase
                 icon.source: "qrc:/Fotarium/assets/icons/touch.svg"
                 icon.color: ThemeProvider.onPrimary
                 LayoutMirroring.enabled: true
