@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Fotarium
+
+// The filled action button of the account forms; shows progress while a request is out.
+Button {
+    id: button
+    property bool busy: false
+    property real fontSize: 16
+    implicitHeight: 50
+    enabled: !busy
+    highlighted: true
+    Material.background: ThemeProvider.primary
+    Material.foreground: ThemeProvider.onPrimary
+    font.pixelSize: fontSize
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Label {
+            id: label
+            anchors.centerIn: parent
+            visible: !button.busy
+            text: button.text
+            font: button.font
+            color: ThemeProvider.onPrimary
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: button.busy
+            running: button.busy
+            width: 32
+            height: 32
+            Material.accent: ThemeProvider.onPrimary
+        }
+    }
+}
