@@ -1,6 +1,8 @@
 #include "load_data_page_controller.h"
 
 #include "app_global.h"
+#include "auto_login_step.h"
+#include "user_manager.h"
 #include "build_config.h"
 #include "client_request.h"
 #include "log_printer.h"
@@ -90,8 +92,21 @@ void LoadDataPageController::afterServerInfo()
 
 void LoadDataPageController::restoreLogin()
 {
+    UserManager::instance()->loadHistories();
     setStatusText(QStringLiteral("获取用户信息"));
-    offerImageServers();
+    AutoLoginStep::run(this, [this](const AutoLoginStep::Outcome &outcome) {
+        switch (outcome.next) {
+        case AutoLoginStep::Continue:
+            offerImageServers();
+            break;
+        case AutoLoginStep::LeftForLogin:
+            finish();
+            break;
+        case AutoLoginStep::Failed:
+            fail(outcome.error);
+            break;
+        }
+    });
 }
 
 void LoadDataPageController::offerImageServers()

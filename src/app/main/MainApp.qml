@@ -118,20 +118,14 @@ RoutePage {
         }
     }
 
-    Drawer {
+    CustomDrawer {
         id: userDrawer
-        objectName: "userDrawer"
-        edge: Qt.LeftEdge
-        width: frame.width * (frame.big ? 0.25 : 0.8)
-        height: frame.height
     }
 
-    Drawer {
+    EndDrawer {
         id: endDrawer
-        objectName: "endDrawer"
-        edge: Qt.RightEdge
-        interactive: !frame.big
-        width: frame.width * (frame.big ? 0.15 : 0.6)
-        height: frame.height
+        interactive: !frame.big && hostActive
     }
+
+    BindEmailPrompt {}
 }

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fotarium
+
+// One note or reply: avatar, author and time, then the text.
+Item {
+    id: tile
+    required property bool isReply
+    required property int note
+    required property string name
+    required property string time
+    required property string text
+    property real indent: 0
+    signal tapped()
+
+    objectName: (isReply ? "reply_" : "note_") + note
+    implicitHeight: row.implicitHeight + 17
+
+    RowLayout {
+        id: row
+        x: tile.indent
+        y: 8
+        width: tile.width - tile.indent
+        spacing: 10
+        Rectangle {
+            Layout.alignment: Qt.AlignTop
+            width: 35
+            height: 35
+            radius: 17.5
+            color: "#E0E0E0"
+            IconImage {
+                anchors.centerIn: parent
+                source: "qrc:/Fotarium/assets/icons/person.svg"
+                sourceSize: Qt.size(26, 26)
+                color: "#757575"
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                text: tile.name + " " + tile.time
+                textFormat: Text.PlainText
+                color: tile.isReply ? "pink" : ThemeProvider.primary
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+            }
+            Label {
+                text: tile.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: ThemeProvider.primary
+        opacity: 0.6
+    }
+    TapHandler {
+        onTapped: tile.tapped()
+    }
+}
