@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// Tab "合集": the favourite categories, drawn from the mirror (loaded when it is empty).
+Item {
+    id: root
+    objectName: "collectAlbumPage"
+    property CollectPageController controller
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.modelShowCount())
+    function drawn() { if (visible && controller) controller.drawAlbums() }
+    Component.onCompleted: drawn()
+    onVisibleChanged: drawn()
+
+    GridView {
+        id: grid
+        objectName: "collectAlbumGrid"
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        visible: !root.controller || !root.controller.albumsLoading
+        clip: true
+        model: UserManager.user.collectAlbumList
+        cellWidth: Math.max(1, width / root.columns)
+        cellHeight: cellWidth * 4 / 3
+        cacheBuffer: Math.max(0, root.windowHeight * 0.15)
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
+        delegate: Item {
+            id: cell
+            required property var modelData
+            objectName: "collectAlbum_" + modelData.type
+            width: grid.cellWidth
+            height: grid.cellHeight
+            Accessible.role: Accessible.Button
+            Accessible.name: String(modelData.type_name)
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 2.5
+                color: "#F8BBD0"
+                Label {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                    text: cell.modelData.type_name
+                    color: ThemeProvider.primary
+                    font.pixelSize: root.windowHeight * 0.018
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: root.controller.openCategory(cell.modelData)
+            }
+        }
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: root.controller && root.controller.albumsLoading
+        visible: running
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The favourites screen: albums, models and categories in three tabs that stay alive while
+// switching.
+RoutePage {
+    id: page
+    objectName: "collectMainPage"
+
+    CollectPageController { id: controller }
+
+    header: Column {
+        CentredAppBar { width: page.width; title: "我的收藏" }
+        TabBar {
+            id: tabs
+            objectName: "collectTabs"
+            anchors.horizontalCenter: parent.horizontalCenter
+            Repeater {
+                model: ["图片", "模特", "合集"]
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    width: implicitWidth
+                    font.pixelSize: 18
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        objectName: "collectPages"
+        anchors.fill: parent
+        clip: true
+        currentIndex: tabs.currentIndex
+        onCurrentIndexChanged: tabs.currentIndex = currentIndex
+        CollectImagePage {}
+        CollectModelPage { controller: controller }
+        CollectAlbumPage { controller: controller }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The cards of one list of models: portrait, name and number of albums; a tap opens the
+// model's albums. Also used by the favourites screen (showCount false).
+Item {
+    id: root
+    objectName: "modelItemPage"
+    property var models: []
+    property bool showCount: true
+    property real margin: 10
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.modelShowCount())
+    readonly property alias view: grid
+
+    GridView {
+        id: grid
+        objectName: "modelGrid"
+        anchors.fill: parent
+        anchors.leftMargin: root.margin
+        anchors.rightMargin: root.margin
+        anchors.topMargin: root.showCount ? root.margin : 0
+        clip: true
+        model: root.models
+        cellWidth: Math.max(1, width / root.columns)
+        cellHeight: cellWidth * 4 / 3
+        cacheBuffer: Math.max(0, root.windowHeight * 0.15)
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
+
+        delegate: Item {
+            id: cell
+            required property var modelData
+            width: grid.cellWidth
+            height: grid.cellHeight
+            objectName: "modelCard_" + modelData.id
+            Accessible.role: Accessible.Button
+            Accessible.name: String(modelData.name)
+            readonly property string portrait: ModelData.portraitSource(String(modelData.headImageUrl))
+
+            Rectangle {
+                id: card
+                anchors.fill: parent
+                anchors.margins: 2.5
+                radius: 6
+                clip: true
+                color: Qt.lighter(ThemeProvider.primary, 1.8)
+                Image {
+                    anchors.fill: parent
+                    visible: cell.portrait !== ""
+                    source: cell.portrait
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                Label {
+                    // Placeholder: the name's first character.
+                    objectName: "portraitPlaceholder"
+                    visible: cell.portrait === ""
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: -parent.height * 0.1
+                    text: ModelData.initialOf(String(cell.modelData.name))
+                    font.pixelSize: parent.width * 0.4
+                    font.bold: true
+                    color: ThemeProvider.onPrimary
+                }
+                Label {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: root.windowHeight * 0.008
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.showCount ? cell.modelData.name + "\n" + cell.modelData.count + "套" : String(cell.modelData.name)
+                    font.weight: 600
+                    font.pixelSize: root.windowHeight * 0.018
+                    color: ThemeProvider.primary
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: RouteManager.push("/ModelWorksPage", {
+                    "id": cell.modelData.id, "name": String(cell.modelData.name),
+                    "headImageUrl": String(cell.modelData.headImageUrl) })
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The model directory: one tab per studio list; each list keeps its place while switching.
+RoutePage {
+    id: page
+    objectName: "modelMainPage"
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+
+    header: Column {
+        CentredAppBar { width: page.width; title: "模特大全" }
+        TabBar {
+            id: tabs
+            objectName: "modelTabs"
+            width: page.width
+            Repeater {
+                model: ModelData.tabs
+                TabButton {
+                    required property var modelData
+                    required property int index
+                    text: modelData.label
+                    width: implicitWidth
+                    font.bold: true
+                    font.pixelSize: tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        objectName: "modelPages"
+        anchors.fill: parent
+        currentIndex: tabs.currentIndex
+        onCurrentIndexChanged: tabs.currentIndex = currentIndex
+        clip: true
+        Repeater {
+            // Made once from what the directory holds when the screen opens.
+            model: ModelData.tabs
+            ModelItemPage {
+                required property var modelData
+                models: ModelData.models(modelData.member)
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The search screen: the text field with "搜索", the "最新" order box, the search history and
+// the popular searches.
+RoutePage {
+    id: page
+    objectName: "searchPage"
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+    readonly property alias controller: controller
+
+    SearchPageController { id: controller }
+
+    header: CentredAppBar { title: "搜索内容" }
+
+    Column {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        spacing: 6
+        Item {
+            width: parent.width
+            height: field.implicitHeight
+            MouseArea {
+                // The row outside the field searches.
+                anchors.fill: parent
+                objectName: "searchRow"
+                onClicked: controller.switchSearchResultPage(controller.currentText)
+            }
+            TextField {
+                id: field
+                objectName: "searchInput"
+                anchors.left: parent.left
+                anchors.right: searchWord.left
+                anchors.rightMargin: 10
+                placeholderText: "请输入搜索内容"
+                Accessible.name: "请输入搜索内容"
+                focus: true
+                onTextEdited: {
+                    const filtered = SearchPageController.filterInput(text)
+                    if (filtered !== text) {
+                        const pos = Math.min(cursorPosition, filtered.length)
+                        text = filtered
+                        cursorPosition = pos
+                    }
+                    controller.currentText = filtered
+                }
+                Component.onCompleted: forceActiveFocus()
+            }
+            Label {
+                id: searchWord
+                objectName: "searchButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "搜索"
+                color: ThemeProvider.primary
+                font.pixelSize: page.windowHeight * 0.02
+            }
+        }
+        CheckBox {
+            objectName: "descBox"
+            text: "最新"
+            checked: AppGlobal.searchDesc
+            onToggled: AppGlobal.searchDesc = checked
+        }
+    }
+
+    Column {
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        SearchHistory {
+            objectName: "historyArea"
+            width: parent.width
+            height: parent.height / 2
+            title: "搜索历史"
+            words: controller.history
+            clearable: true
+            onClearRequested: controller.clearSearchHistory()
+            onWordClicked: (word) => controller.openWord(word)
+        }
+        SearchHistory {
+            objectName: "popularArea"
+            width: parent.width
+            height: parent.height / 2
+            title: "热门搜索"
+            words: controller.popularWords
+            onWordClicked: (word) => controller.openWord(word)
+        }
+    }
+}

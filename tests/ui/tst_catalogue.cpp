@@ -1,0 +1,230 @@
+// The catalogue screens end to end against fotarium-server: the category guide and its
+// filter, a category's albums to the last page with its favourite star, the model directory
+// and a model's works, a search naming a model, and all three kinds in the favourites screen.
+// With CATALOGUE_SCREENSHOTS set to a folder, each screen is saved there as it is checked.
+#include "album_list_model.h"
+#include "app_harness.h"
+#include "classify_guide_data.h"
+#include "classify_guide_page_controller.h"
+#include "collect_image_list_model.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "image_cover_up_glide_page_controller.h"
+#include "model_data.h"
+#include "model_works_page_controller.h"
+#include "paged_album_list_model.h"
+#include "route_manager.h"
+#include "search_result_page_controller.h"
+#include "user.h"
+#include "user_favourites.h"
+#include "user_manager.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppHarness m_app;
+    FotariumServer m_server;
+
+    User *user() { return UserManager::instance()->user(); }
+
+    void shoot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("CATALOGUE_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(600);
+        QDir().mkpath(dir);
+        m_app.window()->grabWindow().save(QDir(dir).filePath(QStringLiteral("catalogue-%1.png").arg(name)));
+    }
+
+    static void press(QObject *button)
+    {
+        QVERIFY(button);
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    QQuickItem *open(const QString &route, const QVariantMap &arguments = {})
+    {
+        RouteManager::instance()->push(route, arguments);
+        return m_app.waitForScreen(route);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_app.start(m_server.baseUrl()));
+        m_app.resize(1600, 900);
+        HttpRequest::instance()->setBaseUrl(m_server.baseUrl());
+
+        // The directories as the loading screen fetches them.
+        std::optional<bool> guide, models;
+        QObject ctx;
+        ClassifyGuideData::instance()->loadDataAsync(&ctx, [&](bool ok, const QString &) { guide = ok; });
+        ModelData::instance()->loadDataAsync(&ctx, [&](bool ok, const QString &) { models = ok; });
+        QTRY_VERIFY(guide.has_value() && models.has_value());
+        QVERIFY(*guide && *models);
+
+        // A signed-in user.
+        std::optional<HttpResult> reg;
+        HttpRequest::instance()->post("/UserRegister",
+                                      {{"email", "ui@example.com"}, {"account", "uitester"}, {"password", "pw123456"},
+                                       {"nickName", "界面"}, {"sex", 0}},
+                                      &ctx, [&](const HttpResult &r) { reg = r; });
+        QTRY_VERIFY(reg.has_value());
+        user()->setAccount("uitester");
+        user()->setEmail("ui@example.com");
+        user()->setPassword("pw123456");
+        std::optional<bool> valid, info;
+        UserManager::instance()->checkAccountValid(&ctx, [&](bool ok, bool v, const QString &) { valid = ok && v; });
+        QTRY_VERIFY(valid.has_value() && *valid);
+        UserManager::instance()->getUserInfo(&ctx, [&](bool ok) { info = ok; });
+        QTRY_VERIFY(info.has_value() && *info);
+        user()->setCollectImageList({});
+        user()->setCollectModelList({});
+        user()->setCollectAlbumList({});
+    }
+
+    void categoryGuideFilters()
+    {
+        QQuickItem *screen = open("/ClassifyGuide");
+        QVERIFY(screen);
+        QTRY_VERIFY(m_app.find("categoryTile_1", screen));
+        QVERIFY(m_app.find("categoryTile_117", screen));
+        QVERIFY(!m_app.find("categoryTile_901", screen));
+        auto *controller = m_app.findController<ClassifyGuidePageController>(screen);
+        QVERIFY(controller);
+        QObject *field = m_app.find("searchField", screen);
+        QVERIFY(field);
+        QTRY_VERIFY(field->property("activeFocus").toBool());
+        field->setProperty("text", "nordic");
+        QMetaObject::invokeMethod(m_app.find("searchAppBar", screen), "submit");
+        QCOMPARE(controller->filterText(), QStringLiteral("nordic"));
+        QVERIFY(controller->matchCount() >= 1);
+        QVERIFY(m_app.find("searchClearButton", screen)->property("visible").toBool());
+        shoot("guide");
+        RouteManager::instance()->pop();
+    }
+
+    void categoryListToItsEndAndFavourite()
+    {
+        const QVariantMap first = ClassifyGuideData::instance()->categories("XiuRen").first().toMap();
+        QQuickItem *screen = open("/ImageCoverUpGlidePage", {{"type", first.value("type")}, {"typeName", first.value("typeName")}});
+        QVERIFY(screen);
+        auto *controller = m_app.findController<ImageCoverUpGlidePageController>(screen);
+        QVERIFY(controller);
+        PagedAlbumListModel *albums = controller->albums();
+        QTRY_COMPARE(albums->status(), AlbumListModel::Ready);
+        QCOMPARE(albums->totalCount(), first.value("count").toInt());
+        shoot("category");
+        while (albums->count() < albums->totalCount()) {
+            const int before = albums->count();
+            albums->reachedEnd();
+            QTRY_VERIFY(albums->count() > before);
+        }
+        QCOMPARE(albums->footerText(), QStringLiteral("到底了"));
+
+        QObject *star = m_app.find("collectButton", screen);
+        QCOMPARE(star->property("text").toString(), QStringLiteral("添加收藏"));
+        press(star);
+        QTRY_VERIFY(controller->collected());
+        QCOMPARE(star->property("text").toString(), QStringLiteral("取消收藏"));
+        QVERIFY(UserFavourites::instance()->isCollectAlbum(first.value("type").toInt()));
+        RouteManager::instance()->pop();
+    }
+
+    void modelDirectoryAndWorks()
+    {
+        QQuickItem *screen = open("/ModelMainPage");
+        QVERIFY(screen);
+        const QVariantMap model = ModelData::instance()->models("XiuRen").at(1).toMap();
+        QTRY_VERIFY(m_app.find(QStringLiteral("modelCard_%1").arg(model.value("id").toInt()), screen));
+        shoot("models");
+        QQuickItem *works = open("/ModelWorksPage", {{"id", model.value("id")}, {"name", model.value("name")},
+                                                     {"headImageUrl", model.value("headImageUrl")}});
+        QVERIFY(works);
+        auto *controller = m_app.findController<ModelWorksPageController>(works);
+        QTRY_COMPARE(controller->albums()->status(), AlbumListModel::Ready);
+        QCOMPARE(controller->albums()->count(), model.value("count").toInt());
+        shoot("model-works");
+        press(m_app.find("collectButton", works));
+        QTRY_VERIFY(controller->collected());
+        RouteManager::instance()->pop();
+        RouteManager::instance()->pop();
+    }
+
+    void searchNamesAModel()
+    {
+        const QVariantMap model = ModelData::instance()->models("IShow").first().toMap();
+        QQuickItem *screen = open("/SearchResultPage", {{"text", model.value("name")}});
+        QVERIFY(screen);
+        auto *controller = m_app.findController<SearchResultPageController>(screen);
+        QTRY_VERIFY(controller->modelEnabled());
+        QVERIFY(controller->results()->count() > 0);
+        QObject *star = m_app.find("collectButton", screen);
+        QTRY_VERIFY(star->property("visible").toBool());
+        press(star);
+        QTRY_VERIFY(controller->collected());
+        shoot("search");
+        RouteManager::instance()->pop();
+    }
+
+    void favouritesScreenShowsAllKinds()
+    {
+        // An album favourite as the viewers add it.
+        std::optional<bool> added;
+        UserFavourites::instance()->addCollectImage(
+            {{"type", 1}, {"title", "收藏的图集"}, {"coverUrl", "/cover/1/10001/cover.jpg"}, {"imageId", 10001}}, nullptr,
+            [&](bool ok) { added = ok; });
+        QTRY_VERIFY(added.has_value() && *added);
+        // Mirrors emptied: the tabs load them from the server.
+        user()->setCollectModelList({});
+        user()->setCollectAlbumList({});
+
+        QQuickItem *screen = open("/CollectMainPage");
+        QVERIFY(screen);
+        auto *images = screen->findChild<CollectImageListModel *>();
+        QVERIFY(images);
+        QTRY_COMPARE(images->status(), AlbumListModel::Ready);
+        QCOMPARE(images->totalCount(), 1);
+        QCOMPARE(images->entries().first().imageId, 10001);
+        QCOMPARE(images->footerText(), QStringLiteral("到底了"));
+        shoot("favourites");
+
+        QObject *tabs = m_app.find("collectTabs", screen);
+        tabs->setProperty("currentIndex", 1);
+        const int modelId = ModelData::instance()->models("XiuRen").at(1).toMap().value("id").toInt();
+        const int ishowId = ModelData::instance()->models("IShow").first().toMap().value("id").toInt();
+        QTRY_VERIFY(m_app.find(QStringLiteral("modelCard_%1").arg(modelId), screen));
+        QVERIFY(m_app.find(QStringLiteral("modelCard_%1").arg(ishowId), screen));
+        tabs->setProperty("currentIndex", 2);
+        const int type = ClassifyGuideData::instance()->categories("XiuRen").first().toMap().value("type").toInt();
+        QTRY_VERIFY(m_app.find(QStringLiteral("collectAlbum_%1").arg(type), screen));
+
+        // Removing them from their screens empties the favourites.
+        RouteManager::instance()->pop();
+        QVERIFY(UserFavourites::instance()->isCollectAlbum(type));
+        QQuickItem *category = open("/ImageCoverUpGlidePage", {{"type", type}, {"typeName", "x"}});
+        auto *categoryController = m_app.findController<ImageCoverUpGlidePageController>(category);
+        QVERIFY(categoryController->collected());
+        press(m_app.find("collectButton", category));
+        QTRY_VERIFY(!categoryController->collected());
+        RouteManager::instance()->pop();
+        QVERIFY(!UserFavourites::instance()->isCollectAlbum(type));
+        user()->setCollectAlbumList({});
+        std::optional<bool> loaded;
+        UserFavourites::instance()->getCollectAlbumData(nullptr, [&](bool ok) { loaded = ok; });
+        QTRY_VERIFY(loaded.has_value() && *loaded);
+        QVERIFY(!UserFavourites::instance()->isCollectAlbum(type));
+    }
+};
+
+QTEST_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"

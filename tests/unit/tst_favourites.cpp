@@ -1,0 +1,323 @@
+// The favourite operations: the exact requests of the six additions and removals, the mirror
+// rules (front insertion, the 301 bound, duplicates, first-match removal), the loads and
+// their double decoding against a loopback server, and a round trip through fotarium-server.
+#include "build_config.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "loopback_http_server.h"
+#include "user.h"
+#include "user_favourites.h"
+#include "user_manager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <openssl/evp.h>
+
+namespace {
+
+using Response = LoopbackHttpServer::Response;
+
+QString encrypt(const QByteArray &plain)
+{
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    QByteArray out(plain.size() + 32, '\0');
+    int n1 = 0, n2 = 0;
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(BuildConfig::aesKey),
+                       reinterpret_cast<const unsigned char *>(BuildConfig::aesIv));
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n1,
+                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
+    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n1, &n2);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(n1 + n2);
+    return QString::fromLatin1(out.toBase64());
+}
+
+// An encrypted "data" whose plain text is `array` written as a JSON string literal.
+QByteArray doubleEncoded(const QByteArray &arrayText)
+{
+    const QByteArray literal = QJsonDocument(QJsonArray{QString::fromUtf8(arrayText)}).toJson(QJsonDocument::Compact);
+    const QByteArray inner = literal.mid(1, literal.size() - 2);
+    return QJsonDocument(QJsonObject{{"data", encrypt(inner)}}).toJson(QJsonDocument::Compact);
+}
+
+QVariantMap image(int type, int imageId)
+{
+    return {{"type", type}, {"title", QStringLiteral("图集 %1").arg(imageId)}, {"coverUrl", "/c.jpg"}, {"imageId", imageId}};
+}
+
+QVariantMap model(int id, const QString &name)
+{
+    return {{"id", id}, {"name", name}, {"headImageUrl", QStringLiteral("/images/models/%1.jpg").arg(id)}};
+}
+
+QVariantMap category(int type, const QString &name)
+{
+    return {{"type", type}, {"type_name", name}};
+}
+
+// Runs an asynchronous favourite operation and waits for its result.
+bool await(const std::function<void(UserFavourites::Result)> &start)
+{
+    std::optional<bool> result;
+    QObject context;
+    start([&result](bool ok) { result = ok; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+        qFatal("a favourite operation never completed");
+    return *result;
+}
+
+} // namespace
+
+class TestFavourites : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackHttpServer> m_http;
+    UserFavourites *fav() { return UserFavourites::instance(); }
+    User *user() { return UserManager::instance()->user(); }
+
+private slots:
+    void init()
+    {
+        m_http = std::make_unique<LoopbackHttpServer>();
+        for (const char *path : {"/AddCollectImage", "/CancelCollectImage", "/AddCollectName", "/CancelCollectName",
+                                 "/AddCollectAlbum", "/CancelCollectAlbum"})
+            m_http->on(QString::fromLatin1(path), Response::json(200, R"({"code":200})"));
+        HttpRequest::instance()->setBaseUrl(m_http->baseUrl());
+        UserManager::instance()->resetUser();
+        user()->setCollectImageList({});
+        user()->setCollectModelList({});
+        user()->setCollectAlbumList({});
+    }
+
+    void collectTextKeepsKeyOrder()
+    {
+        QCOMPARE(UserFavourites::imageCollectText(image(3, 120)),
+                 QByteArray(R"({"type":3,"title":"图集 120","coverUrl":"/c.jpg","imageId":120})"));
+        QCOMPARE(UserFavourites::modelCollectText(model(7, "林\"若\"溪")),
+                 QByteArray(R"({"id":7,"name":"林\"若\"溪","headImageUrl":"/images/models/7.jpg"})"));
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QByteArray>("collect");
+
+        const QByteArray imageText = R"({"type":3,"title":"图集 120","coverUrl":"/c.jpg","imageId":120})";
+        const QByteArray modelText = R"({"id":7,"name":"林若溪","headImageUrl":"/images/models/7.jpg"})";
+        QTest::addRow("add image signed out") << "addImage" << 0 << "/AddCollectImage" << "3_120" << imageText;
+        QTest::addRow("add image") << "addImage" << 42 << "/AddCollectImage" << "3_120" << imageText;
+        QTest::addRow("cancel image") << "cancelImage" << 42 << "/CancelCollectImage" << "3_120" << QByteArray();
+        QTest::addRow("add model") << "addModel" << 42 << "/AddCollectName" << "7" << modelText;
+        QTest::addRow("cancel model") << "cancelModel" << 42 << "/CancelCollectName" << "7" << QByteArray();
+        QTest::addRow("add category") << "addAlbum" << 42 << "/AddCollectAlbum" << "12" << QByteArray("Nordic Light");
+        QTest::addRow("cancel category") << "cancelAlbum" << 42 << "/CancelCollectAlbum" << "12" << QByteArray();
+    }
+
+    // Exactly "user_id" (a JSON integer), "item_id" and "collect", as each endpoint wants them.
+    void requests()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, userId);
+        QFETCH(QString, path);
+        QFETCH(QString, itemId);
+        QFETCH(QByteArray, collect);
+        user()->setUserId(userId);
+        user()->setCollectImageList({image(3, 120)});
+        user()->setCollectModelList({model(7, "林若溪")});
+        user()->setCollectAlbumList({category(12, "Nordic Light")});
+
+        const bool ok = await([&](UserFavourites::Result done) {
+            if (op == "addImage") fav()->addCollectImage(image(3, 120), nullptr, done);
+            if (op == "cancelImage") fav()->cancelCollectImage(3, 120, nullptr, done);
+            if (op == "addModel") fav()->addCollectModel(model(7, "林若溪"), nullptr, done);
+            if (op == "cancelModel") fav()->cancelCollectModel("林若溪", nullptr, done);
+            if (op == "addAlbum") fav()->addCollectAlbum(category(12, "Nordic Light"), nullptr, done);
+            if (op == "cancelAlbum") fav()->cancelCollectAlbum(12, nullptr, done);
+        });
+        QVERIFY(ok);
+        QCOMPARE(m_http->totalRequestCount(), 1);
+        const QByteArray body = m_http->lastRequest(path).body;
+        QVERIFY2(body.contains(QByteArray("\"user_id\":") + QByteArray::number(userId)), body.constData());
+        const QJsonObject sent = QJsonDocument::fromJson(body).object();
+        QCOMPARE(sent.keys(), QStringList({"collect", "item_id", "user_id"}));
+        QVERIFY(sent.value("user_id").isDouble());
+        QCOMPARE(sent.value("item_id").toString(), itemId);
+        QCOMPARE(sent.value("collect").toString().toUtf8(), collect);
+    }
+
+    void mirrorChangesBeforeTheAnswer()
+    {
+        fav()->addCollectAlbum(category(5, "五"), nullptr, {});
+        QVERIFY(fav()->isCollectAlbum(5)); // already visible while the request is out
+        QVERIFY(!fav()->isCollectAlbum(6));
+        QCOMPARE(user()->collectAlbumList().first().toMap().value("type_name").toString(), QStringLiteral("五"));
+        QTRY_COMPARE(m_http->requestCount("/AddCollectAlbum"), 1);
+    }
+
+    void removingAnAbsentEntrySendsNothing()
+    {
+        user()->setCollectImageList({image(3, 120)});
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectImage(3, 121, nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectImage(4, 120, nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectModel("无人", nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectAlbum(99, nullptr, done); }));
+        QCOMPARE(m_http->totalRequestCount(), 0);
+        QCOMPARE(user()->collectImageList().size(), 1);
+    }
+
+    void equalEntriesAreRemovedOneAtATime()
+    {
+        user()->setCollectModelList({model(2, "乙")});
+        QVERIFY(await([&](auto done) { fav()->addCollectModel(model(1, "甲"), nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->addCollectModel(model(1, "甲"), nullptr, done); }));
+        QCOMPARE(user()->collectModelList().size(), 3);
+        QVERIFY(await([&](auto done) { fav()->cancelCollectModel("甲", nullptr, done); }));
+        QCOMPARE(user()->collectModelList().size(), 2);
+        QVERIFY(fav()->isCollectModel("甲"));
+        QCOMPARE(user()->collectModelList().last().toMap().value("name").toString(), QStringLiteral("乙"));
+    }
+
+    void failedAdditionKeepsTheEntry()
+    {
+        m_http->on("/AddCollectImage", Response::json(500, R"({"code":500})"));
+        m_http->on("/CancelCollectAlbum", Response::json(500, R"({"code":500})"));
+        user()->setCollectAlbumList({category(8, "八")});
+        QVERIFY(!await([&](auto done) { fav()->addCollectImage(image(1, 2), nullptr, done); }));
+        QVERIFY(fav()->isCollectImage(1, 2));
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectAlbum(8, nullptr, done); }));
+        QVERIFY(!fav()->isCollectAlbum(8));
+    }
+
+    void boundOf301_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addRow("300 grows") << 300 << 301;
+        QTest::addRow("301 stays") << 301 << 301;
+        QTest::addRow("loaded 350 keeps its length") << 350 << 350;
+    }
+
+    void boundOf301()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QVariantList list;
+        for (int i = 0; i < before; ++i)
+            list.append(image(1, i));
+        user()->setCollectImageList(list);
+        fav()->addCollectImage(image(2, 999), nullptr, {});
+        const QVariantList now = user()->collectImageList();
+        QCOMPARE(now.size(), after);
+        QCOMPARE(now.first().toMap().value("imageId").toInt(), 999);
+        QCOMPARE(fav()->isCollectImage(1, before - 1), before < 301);
+        QVERIFY(fav()->isCollectImage(1, before - 2));
+    }
+
+    void loadWhileSignedOutSendsNothing()
+    {
+        user()->setCollectAlbumList({category(1, "一")});
+        QVERIFY(!await([&](auto done) { fav()->getCollectImageIdData(nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->getCollectNameData(nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->getCollectAlbumData(nullptr, done); }));
+        QCOMPARE(m_http->totalRequestCount(), 0);
+        QCOMPARE(user()->collectAlbumList().size(), 1);
+    }
+
+    void loadDecodesTwice_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("count");
+        QTest::addRow("two entries") << doubleEncoded(R"([{"type":3,"type_name":"三"},{"type":4,"type_name":"四"}])")
+                                     << true << 2;
+        QTest::addRow("empty") << doubleEncoded("[]") << true << 0;
+        QTest::addRow("decoded only once")
+            << QJsonDocument(QJsonObject{{"data", encrypt(R"([{"type":3,"type_name":"三"}])")}}).toJson() << false << 1;
+        QTest::addRow("text is not an array") << doubleEncoded(R"({"type":3})") << false << 1;
+        QTest::addRow("type is text") << doubleEncoded(R"([{"type":"3","type_name":"三"}])") << false << 1;
+        QTest::addRow("not encrypted") << QByteArray(R"({"data":"@@@"})") << false << 1;
+    }
+
+    void loadDecodesTwice()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, ok);
+        QFETCH(int, count);
+        m_http->on("/GetUserCollectAlbumInfo", Response::json(200, answer));
+        user()->setAccount("someone");
+        user()->setUserId(9);
+        user()->setCollectAlbumList({category(1, "一")});
+        QCOMPARE(await([&](auto done) { fav()->getCollectAlbumData(nullptr, done); }), ok);
+        QCOMPARE(QJsonDocument::fromJson(m_http->lastRequest("/GetUserCollectAlbumInfo").body).object(),
+                 QJsonObject({{"user_id", 9}}));
+        QCOMPARE(user()->collectAlbumList().size(), count);
+        if (ok && count)
+            QVERIFY(fav()->isCollectAlbum(4));
+    }
+
+    // The three kinds through the real server: additions, the login step's loads, removals.
+    void roundTripThroughFotariumServer()
+    {
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        FotariumServer server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        HttpRequest::instance()->setBaseUrl(server.baseUrl());
+
+        std::optional<HttpResult> reg;
+        QObject ctx;
+        HttpRequest::instance()->post("/UserRegister",
+                                      {{"email", "fav@example.com"}, {"account", "favtester"}, {"password", "pw123456"},
+                                       {"nickName", "收藏"}, {"sex", 0}},
+                                      &ctx, [&](const HttpResult &r) { reg = r; });
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY2(reg->answer.value("RegisterResult").toBool(), qPrintable(reg->error));
+        user()->setAccount("favtester");
+        user()->setEmail("fav@example.com");
+        user()->setPassword("pw123456");
+        std::optional<bool> valid;
+        UserManager::instance()->checkAccountValid(&ctx, [&](bool ok, bool v, const QString &) { valid = ok && v; });
+        QTRY_VERIFY(valid.has_value());
+        QVERIFY(*valid);
+        std::optional<bool> info;
+        UserManager::instance()->getUserInfo(&ctx, [&](bool ok) { info = ok; });
+        QTRY_VERIFY(info.has_value());
+        QVERIFY(*info && user()->userId() > 0);
+
+        QVERIFY(await([&](auto done) { fav()->addCollectImage(image(3, 10120), nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->addCollectModel(model(7, "林若溪"), nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->addCollectAlbum(category(12, "Nordic Light"), nullptr, done); }));
+        user()->setCollectImageList({});
+        user()->setCollectModelList({});
+        user()->setCollectAlbumList({});
+
+        bool loaded = false;
+        fav()->loadAll(&ctx, [&] { loaded = true; });
+        QTRY_VERIFY(loaded);
+        QVERIFY(fav()->isCollectImage(3, 10120));
+        QVERIFY(fav()->isCollectModel("林若溪"));
+        QVERIFY(fav()->isCollectAlbum(12));
+        QCOMPARE(user()->collectAlbumList().first().toMap().value("type_name").toString(), QStringLiteral("Nordic Light"));
+        const QByteArray log = server.log();
+        QVERIFY(log.indexOf("/GetUserCollectImageIdList 200") < log.indexOf("/GetUserCollectNameInfo 200"));
+        QVERIFY(log.indexOf("/GetUserCollectNameInfo 200") < log.indexOf("/GetUserCollectAlbumInfo 200"));
+
+        QVERIFY(await([&](auto done) { fav()->cancelCollectModel("林若溪", nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->cancelCollectAlbum(12, nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->getCollectNameData(nullptr, done); }));
+        QVERIFY(await([&](auto done) { fav()->getCollectAlbumData(nullptr, done); }));
+        QVERIFY(!fav()->isCollectModel("林若溪"));
+        QVERIFY(!fav()->isCollectAlbum(12));
+        QVERIFY(fav()->isCollectImage(3, 10120));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFavourites)
+#include "tst_favourites.moc"
