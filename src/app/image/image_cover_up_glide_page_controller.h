@@ -5,7 +5,7 @@
 #include <QObject>
 #include <qqmlintegration.h>
 
-class PagedAlbumListModel;
+#include "paged_album_list_model.h"
 
 class ImageCoverUpGlidePageController : public QObject
 {

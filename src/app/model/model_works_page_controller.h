@@ -6,7 +6,7 @@
 #include <QObject>
 #include <qqmlintegration.h>
 
-class AlbumListModel;
+#include "album_list_model.h"
 
 class ModelWorksPageController : public QObject
 {
