@@ -4,7 +4,9 @@
 #include "auto_login_step.h"
 #include "user_manager.h"
 #include "build_config.h"
+#include "classify_guide_data.h"
 #include "client_request.h"
+#include "model_data.h"
 #include "log_printer.h"
 #include "route_manager.h"
 #include "server_info.h"
@@ -87,7 +89,24 @@ void LoadDataPageController::afterServerInfo()
         finish();
         return;
     }
-    restoreLogin();
+    loadDirectories();
+}
+
+void LoadDataPageController::loadDirectories()
+{
+    ClassifyGuideData::instance()->loadDataAsync(this, [this](bool ok, const QString &error) {
+        if (!ok) {
+            fail(error);
+            return;
+        }
+        ModelData::instance()->loadDataAsync(this, [this](bool ok, const QString &error) {
+            if (!ok) {
+                fail(error);
+                return;
+            }
+            restoreLogin();
+        });
+    });
 }
 
 void LoadDataPageController::restoreLogin()

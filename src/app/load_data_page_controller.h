@@ -48,6 +48,7 @@ private:
     void fail(const QString &error);
     void finish();
     void afterServerInfo();
+    void loadDirectories();
     void restoreLogin();
     void offerImageServers();
 
