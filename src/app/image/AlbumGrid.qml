@@ -1,0 +1,240 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The album grid every album list uses: cover tiles 2:3 in `imageCommendRowShowCount`
+// columns, a tap (or Enter on the current tile) opens the album, an optional extra cell after
+// the last album (the model's footer row), and the list's load state in place of the grid
+// (centred progress indicator while loading, the full-page "Error: " message on failure).
+//
+// With a PagedAlbumListModel the grid loads the first page when it is drawn and reports every
+// scroll to the model, which asks for the next page once the end is reached.
+Item {
+    id: root
+    objectName: "albumGrid"
+
+    property AlbumListModel albumModel
+    // Variant settings (the defaults are those of the home feeds and the category list).
+    property bool showTitles: true
+    property real spacing: 0.01 * windowHeight
+    property real sideMargin: 0.01 * windowWidth
+    property bool deferTiles: true
+    property real placeholderHeight: 200
+    property bool ownScrollBar: true
+    property real preparedAhead: windowHeight
+    property bool pullToRefresh: false
+    property Component header: null
+    property real topMargin: 0
+
+    readonly property alias view: grid
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+    readonly property real windowWidth: Window.width > 0 ? Window.width : 1800
+    readonly property bool paged: albumModel !== null && typeof albumModel.onScrollUpdate === "function"
+    // Read again whenever the window changes between wide and tall.
+    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.imageCommendRowShowCount())
+    readonly property real cellWidth: Math.max(1, (width - 2 * sideMargin + spacing) / columns)
+    readonly property real tileWidth: Math.max(1, cellWidth - spacing)
+    readonly property real tileHeight: tileWidth * 1.5
+
+    // The user pulled the grid down at its top and let go.
+    signal pulledDown()
+
+    function goToTop() {
+        scrollAnimation.to = grid.originY - grid.topMargin
+        scrollAnimation.restart()
+    }
+
+    // The list is drawn: a paged list whose first page has not arrived loads it.
+    function drawn() {
+        if (paged && visible && width > 0)
+            albumModel.loadFirstPage()
+    }
+
+    Component.onCompleted: drawn()
+    onVisibleChanged: drawn()
+    onWidthChanged: Qt.callLater(drawn)
+
+    GridView {
+        id: grid
+        objectName: "albumGridView"
+        x: root.sideMargin
+        y: 0
+        // One pixel of slack keeps rounding from dropping a column.
+        width: root.cellWidth * root.columns + 1
+        height: root.height
+        visible: root.albumModel !== null && (root.albumModel.status === AlbumListModel.Ready
+                                              || root.albumModel.status === AlbumListModel.Idle)
+        clip: true
+        focus: true
+        model: root.albumModel
+        cellWidth: root.cellWidth
+        cellHeight: root.tileHeight + root.spacing
+        cacheBuffer: Math.max(0, root.preparedAhead)
+        topMargin: root.topMargin
+        bottomMargin: root.spacing
+        header: root.header
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: true
+        highlight: Rectangle {
+            color: "transparent"
+            border.color: ThemeProvider.primary
+            border.width: grid.activeFocus ? 2 : 0
+            radius: 4
+        }
+        ScrollBar.vertical: scrollBar
+
+        Keys.onReturnPressed: root.albumModel.openAlbum(currentIndex)
+        Keys.onEnterPressed: root.albumModel.openAlbum(currentIndex)
+
+        onContentYChanged: {
+            if (!root.paged || !visible)
+                return
+            const offset = contentY - originY + topMargin
+            const maxExtent = Math.max(0, contentHeight + topMargin + bottomMargin - height)
+            root.albumModel.onScrollUpdate(offset, maxExtent)
+        }
+        onDragEnded: {
+            if (root.pullToRefresh && pullDistance >= pullIndicator.threshold)
+                root.pulledDown()
+        }
+        readonly property real pullDistance: Math.max(0, originY - topMargin - contentY)
+
+        delegate: Item {
+            id: cell
+
+            required property int index
+            required property bool isFooter
+            required property string title
+            required property string coverUrl
+            required property string footerText
+            required property bool footerBusy
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            Loader {
+                id: loader
+                width: root.tileWidth
+                height: root.tileHeight
+                asynchronous: root.deferTiles
+                sourceComponent: cell.isFooter ? footerCell : albumTile
+            }
+
+            // Shown until the tile has been built.
+            Item {
+                width: root.tileWidth
+                height: Math.min(root.tileHeight, root.placeholderHeight)
+                y: (root.tileHeight - height) / 2
+                visible: loader.status !== Loader.Ready
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                }
+            }
+
+            Component {
+                id: albumTile
+                ItemDelegate {
+                    objectName: "albumTile"
+                    padding: 0
+                    focusPolicy: Qt.NoFocus
+                    text: cell.title
+                    display: AbstractButton.IconOnly
+                    onClicked: {
+                        grid.currentIndex = cell.index
+                        root.albumModel.openAlbum(cell.index)
+                    }
+                    contentItem: ImageCoverItem {
+                        title: cell.title
+                        coverUrl: cell.coverUrl
+                        baseUrl: ServerInfo.imageCoverBase
+                        showTitle: root.showTitles
+                    }
+                }
+            }
+
+            Component {
+                id: footerCell
+                Item {
+                    objectName: "gridFooterCell"
+                    readonly property string text: cell.footerText
+                    Row {
+                        anchors.centerIn: parent
+                        topPadding: 15
+                        bottomPadding: 15
+                        spacing: 8
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: cell.footerText
+                            font.pixelSize: 15
+                        }
+                        ProgressRing {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: cell.footerBusy
+                            width: 20
+                            height: 20
+                            strokeWidth: 2
+                        }
+                    }
+                }
+            }
+        }
+
+        NumberAnimation {
+            id: scrollAnimation
+            target: grid
+            property: "contentY"
+            duration: 1
+            easing.type: Easing.OutQuad
+        }
+
+        Connections {
+            target: root.paged ? root.albumModel : null
+            ignoreUnknownSignals: true
+            function onRestoreOffsetRequested(offset) {
+                scrollAnimation.to = grid.originY - grid.topMargin + offset
+                scrollAnimation.restart()
+            }
+        }
+    }
+
+    ScrollBar {
+        id: scrollBar
+        objectName: "albumGridScrollBar"
+        visible: grid.visible
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        policy: root.ownScrollBar ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        interactive: true
+    }
+
+    // Pull-down indicator of a grid that reloads when pulled at its top.
+    ProgressRing {
+        id: pullIndicator
+        objectName: "pullIndicator"
+        readonly property real threshold: 64
+        visible: root.pullToRefresh && grid.visible && grid.pullDistance > 4
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.min(grid.pullDistance, threshold) / 2
+        width: 28
+        height: 28
+        strokeWidth: 2.5
+        indeterminate: false
+        value: Math.min(1, grid.pullDistance / threshold)
+    }
+
+    BusyIndicator {
+        objectName: "albumGridLoading"
+        anchors.centerIn: parent
+        running: root.albumModel !== null && root.albumModel.status === AlbumListModel.Loading
+        visible: running
+    }
+
+    PageTipInfo {
+        objectName: "albumGridError"
+        anchors.fill: parent
+        visible: root.albumModel !== null && root.albumModel.status === AlbumListModel.Error
+        text: root.albumModel ? root.albumModel.errorText : ""
+    }
+}

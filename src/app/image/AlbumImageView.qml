@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import Fotarium
+
+// One album image through the disk cache, decoded off the UI thread at `decodeSize`. While it
+// downloads, a progress ring in a `progressBox` square; when it cannot be loaded, the broken
+// image icon of `errorIconSize`.
+Item {
+    id: view
+    property string url
+    property size decodeSize: Qt.size(width, height)
+    property int fillMode: Image.PreserveAspectFit
+    property real progressBox: 200
+    property real errorIconSize: 100
+    readonly property alias image: picture
+    readonly property bool ready: picture.status === Image.Ready
+    readonly property bool failed: source.status === CachedImageSource.Error || picture.status === Image.Error
+
+    CachedImageSource {
+        id: source
+        url: view.url
+    }
+
+    Image {
+        id: picture
+        objectName: "albumImage"
+        anchors.fill: parent
+        asynchronous: true
+        cache: false
+        fillMode: view.fillMode
+        sourceSize: view.decodeSize
+        source: source.localUrl
+        smooth: true
+        mipmap: true
+    }
+
+    Item {
+        anchors.centerIn: parent
+        width: view.progressBox
+        height: view.progressBox
+        visible: !view.failed && view.url !== "" && !view.ready
+        ProgressRing {
+            objectName: "imageProgress"
+            anchors.centerIn: parent
+            width: parent.width * 0.4
+            height: width
+            value: source.progress
+            indeterminate: source.status !== CachedImageSource.Loading || source.indeterminate
+        }
+    }
+
+    IconImage {
+        objectName: "brokenImage"
+        anchors.centerIn: parent
+        visible: view.failed
+        width: view.errorIconSize
+        height: view.errorIconSize
+        sourceSize: Qt.size(width, height)
+        color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
+        source: visible ? "qrc:/Fotarium/assets/icons/broken_image.svg" : ""
+    }
+}

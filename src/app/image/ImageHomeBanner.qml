@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The home banner: a carousel with the statistics card first and the server's banner albums
+// after it. One card fills the carousel in a tall window, three stand side by side in a wide
+// one. It advances by itself, wraps after the last card, and a tap on an album card opens it.
+Item {
+    id: banner
+    objectName: "homeBanner"
+
+    readonly property alias controller: controller
+    readonly property alias carousel: carousel
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
+    readonly property int cardsPerView: AppGlobal.bigScreen ? 3 : 1
+    readonly property real cardWidth: width / cardsPerView
+
+    // Rebuilds the slides from the server information.
+    function initData() { controller.initData() }
+
+    ImageHomeBannerController {
+        id: controller
+        autoPlay: banner.visible && !carousel.dragging
+    }
+
+    PathView {
+        id: carousel
+        objectName: "bannerCarousel"
+        anchors.fill: parent
+        clip: true
+        model: controller.slides
+        currentIndex: controller.currentIndex
+        onCurrentIndexChanged: controller.currentIndex = currentIndex
+        // Enough cards on the path for the visible ones and one beyond each side.
+        pathItemCount: Math.min(controller.slides.count, banner.cardsPerView + 2)
+        preferredHighlightBegin: 0.5
+        preferredHighlightEnd: 0.5
+        highlightRangeMode: PathView.StrictlyEnforceRange
+        snapMode: PathView.SnapOneItem
+        highlightMoveDuration: controller.transitionDuration
+        interactive: controller.slides.count > 1
+        focus: true
+        Keys.onLeftPressed: decrementCurrentIndex()
+        Keys.onRightPressed: incrementCurrentIndex()
+        Keys.onReturnPressed: controller.openCard(currentIndex)
+
+        path: Path {
+            startX: carousel.width / 2 - banner.cardWidth * carousel.pathItemCount / 2
+            startY: carousel.height / 2
+            PathLine {
+                x: carousel.width / 2 + banner.cardWidth * carousel.pathItemCount / 2
+                y: carousel.height / 2
+            }
+        }
+
+        delegate: Item {
+            id: slide
+            required property int index
+            required property bool isStatistics
+            required property var lines
+            required property string title
+            required property string coverUrl
+
+            objectName: "bannerCard_" + index
+            width: banner.cardWidth
+            height: carousel.height
+
+            // Statistics card.
+            Rectangle {
+                objectName: "statisticsCard"
+                visible: slide.isStatistics
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                radius: 15
+                color: ThemeProvider.primary
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 0.004 * banner.windowHeight
+                    Repeater {
+                        model: slide.isStatistics ? slide.lines : []
+                        delegate: Text {
+                            required property string modelData
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData
+                            textFormat: Text.PlainText
+                            font.weight: 600
+                            font.pixelSize: Math.max(1, 0.02 * banner.windowHeight)
+                            color: ThemeProvider.onPrimary
+                        }
+                    }
+                }
+            }
+
+            // Album card.
+            Item {
+                visible: !slide.isStatistics
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                clip: true
+                ImageCoverItem {
+                    anchors.fill: parent
+                    baseUrl: ServerInfo.imageCoverBase
+                    coverUrl: slide.isStatistics ? "" : slide.coverUrl
+                    title: slide.title
+                    showTitle: false
+                    cornerRadius: 20
+                    visible: !slide.isStatistics
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: parent.height * 0.3
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.45) }
+                    }
+                }
+                Text {
+                    objectName: "bannerTitle"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 0.01 * banner.windowHeight
+                    anchors.rightMargin: 0.01 * banner.windowHeight
+                    anchors.bottomMargin: 0.01 * banner.windowHeight
+                    text: slide.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.weight: 700
+                    font.pixelSize: Math.max(1, 0.018 * banner.windowHeight)
+                    color: "white"
+                }
+                CornerMask {
+                    radius_: 20
+                }
+            }
+
+            TapHandler {
+                onTapped: controller.openCard(slide.index)
+            }
+        }
+    }
+
+    // One dot per card; the current card's dot in the primary colour.
+    Row {
+        objectName: "bannerDots"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 10
+        spacing: 6
+        Repeater {
+            model: controller.slides.count
+            delegate: Rectangle {
+                required property int index
+                width: 8
+                height: 8
+                radius: 4
+                color: index === controller.currentIndex ? ThemeProvider.primary : Qt.rgba(0.85, 0.85, 0.85, 0.5)
+            }
+        }
+    }
+}

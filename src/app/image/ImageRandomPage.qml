@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// A random selection of albums of one type, followed by a "到底了" cell. Loaded each time the
+// page is made (it is made anew whenever its tab comes back), on a refresh while its tab is in
+// front, and when the grid is pulled down at its top.
+Item {
+    id: page
+    objectName: "imageRandomPage"
+
+    property var arguments: ({})
+    readonly property alias controller: controller
+    readonly property alias grid: grid
+
+    ImageRandomPageController {
+        id: controller
+        arguments: page.arguments
+        onGoToTopRequested: grid.goToTop()
+    }
+
+    AlbumGrid {
+        id: grid
+        anchors.fill: parent
+        albumModel: controller.model
+        showTitles: true
+        pullToRefresh: true
+        onPulledDown: controller.loadDataAsync()
+    }
+
+    Component.onCompleted: controller.loadDataAsync()
+}

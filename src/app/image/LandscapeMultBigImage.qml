@@ -1,0 +1,233 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fotarium
+
+// The album viewer for windows at least as wide as high: pages of eight full-height images in
+// a vertical list, turned by buttons, the page list and the arrow keys.
+RoutePage {
+    id: page
+    objectName: "landscapeMultBigImage"
+    readonly property real w: width
+    readonly property real h: height
+    readonly property color inkColor: ThemeProvider.dark ? "white" : "black"
+
+    LandscapeMultBigImageController {
+        id: controller
+        objectName: "landscapeController"
+        arguments: page.arguments
+        viewHeight: page.h
+        onRefused: (info) => {
+            refusal.info = info
+            refusal.open()
+        }
+        onScrollRequested: (offset) => list.contentY = list.originY + offset
+        onCloseRequested: RouteManager.pop()
+        onSignedInChanged: build()
+    }
+    Component.onCompleted: {
+        controller.build()
+        keyHandler.forceActiveFocus()
+    }
+    // Coming back from a screen pushed on top (the main frame) redraws the favourite state
+    // and gives the keys back.
+    StackView.onActivated: {
+        controller.build()
+        keyHandler.forceActiveFocus()
+    }
+
+    // Nobody signed in: the login screen stands in place of the viewer.
+    Loader {
+        objectName: "signedOutLogin"
+        anchors.fill: parent
+        active: !controller.signedIn
+        source: controller.loginPageUrl
+    }
+
+    // The key handler wraps the body and keeps the focus: buttons never take it, and it
+    // comes back when a drawer, dialog or the zoom view closes.
+    FocusScope {
+        id: keyHandler
+        objectName: "keyHandler"
+        anchors.fill: parent
+        visible: controller.signedIn
+        focus: true
+
+        Keys.onPressed: (event) => {
+            event.accepted = controller.switchPageKeyboardListener(event.key, true, event.isAutoRepeat)
+        }
+        Keys.onReleased: (event) => {
+            event.accepted = controller.switchPageKeyboardListener(event.key, false, event.isAutoRepeat)
+        }
+
+        ListView {
+            id: list
+            objectName: "imageList"
+            anchors.fill: parent
+            anchors.leftMargin: page.w * 0.01
+            anchors.rightMargin: page.w * 0.01
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Items within one window height beyond the visible part are prepared ahead.
+            cacheBuffer: Math.max(1, page.h)
+            model: controller.pageImageUrls
+            onContentYChanged: controller.contentOffset = contentY - originY
+            readonly property real maxOffset: Math.max(0, contentHeight - height)
+            onMaxOffsetChanged: controller.maxContentOffset = maxOffset
+            Component.onCompleted: controller.maxContentOffset = maxOffset
+
+            ScrollBar.vertical: ScrollBar {
+                objectName: "imageScrollBar"
+                policy: ScrollBar.AlwaysOn
+                interactive: true
+                focusPolicy: Qt.NoFocus
+                width: page.w * 0.005 + 4
+                contentItem: Rectangle {
+                    implicitWidth: page.w * 0.005
+                    radius: 8
+                    color: ThemeProvider.primary
+                }
+            }
+
+            delegate: LandscapeImageItem {
+                required property int index
+                required property string modelData
+                objectName: "landscapeItem_" + index
+                width: list.width
+                height: implicitHeight
+                url: modelData
+                windowHeight: page.h
+                onOpened: page.openZoom(modelData)
+            }
+        }
+
+        BusyIndicator {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            running: controller.loading
+            visible: running
+        }
+
+        // Title area: back and the album title.
+        RowLayout {
+            objectName: "titleArea"
+            x: page.h * 0.005
+            y: 0
+            width: page.w * 0.8
+            AlbumViewerButton {
+                objectName: "backButton"
+                text: "返回"
+                iconName: "back"
+                iconSize: page.h * 0.04
+                onClicked: RouteManager.pop()
+            }
+            Label {
+                objectName: "albumTitle"
+                Layout.fillWidth: true
+                text: controller.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Math.max(1, page.h * 0.016)
+                color: page.inkColor
+            }
+        }
+
+        // Page-switch row.
+        Row {
+            objectName: "pageSwitchRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: page.h * 0.01
+            spacing: page.w * 0.01
+            Button {
+                objectName: "previousPageButton"
+                text: "上一页"
+                flat: true
+                focusPolicy: Qt.NoFocus
+                font.bold: true
+                font.pixelSize: Math.max(1, page.h * 0.02)
+                onClicked: controller.lastPage()
+            }
+            Label {
+                objectName: "pageIndicator"
+                anchors.verticalCenter: parent.verticalCenter
+                text: controller.pageIndicator
+                font.pixelSize: Math.max(1, page.h * 0.02)
+                color: page.inkColor
+            }
+            Button {
+                objectName: "nextPageButton"
+                text: "下一页"
+                flat: true
+                focusPolicy: Qt.NoFocus
+                font.bold: true
+                font.pixelSize: Math.max(1, page.h * 0.02)
+                onClicked: controller.nextPage()
+            }
+        }
+
+        // The four corner buttons, bottom right.
+        Column {
+            objectName: "cornerButtons"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: page.w * 0.01 + page.w * 0.005 + 8
+            anchors.bottomMargin: page.h * 0.01
+            spacing: page.h * 0.01
+            AlbumViewerButton {
+                objectName: "scrollTopButton"
+                text: "回顶部"
+                iconName: "arrow_up"
+                iconSize: page.h * 0.04
+                onClicked: controller.scrollTop()
+            }
+            AlbumViewerButton {
+                objectName: "switchPageButton"
+                text: "跳转页面"
+                iconName: "page_jump"
+                iconSize: page.h * 0.04
+                onClicked: pageList.open()
+            }
+            AlbumViewerButton {
+                objectName: "collectButton"
+                text: controller.isCollected ? "取消收藏" : "添加收藏"
+                iconName: controller.isCollected ? "star_filled" : "star"
+                iconColor: controller.isCollected ? "red" : page.inkColor
+                iconSize: page.h * 0.04
+                onClicked: controller.toggleCollect()
+            }
+            AlbumViewerButton {
+                objectName: "homeButton"
+                text: "回主页"
+                iconName: "home"
+                iconSize: page.h * 0.04
+                onClicked: RouteManager.push("/")
+            }
+        }
+    }
+
+    function openZoom(url) {
+        const view = zoomComponent.createObject(page, { imageUrl: url, viewWidth: page.w, viewHeight: page.h })
+        view.closed.connect(() => keyHandler.forceActiveFocus())
+        view.open()
+    }
+    Component {
+        id: zoomComponent
+        ZoomImage { }
+    }
+
+    AlbumPageListDrawer {
+        id: pageList
+        count: controller.pageCount
+        current: controller.currentPage
+        interactive: opened
+        onChosen: (index) => controller.switchToPage(index)
+        onClosed: keyHandler.forceActiveFocus()
+    }
+
+    AlbumRefusalDialog {
+        id: refusal
+        onClosed: keyHandler.forceActiveFocus()
+    }
+}

@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fotarium
+
+// The album viewer for windows taller than wide: one image at a time in a pager.
+RoutePage {
+    id: page
+    objectName: "portraitBrowseBigImage"
+    readonly property real w: width
+    readonly property real h: height
+    // The window's top inset: none on the desktop.
+    readonly property real topInset: 0
+
+    background: Rectangle { color: ThemeProvider.dark ? "black" : "white" }
+    readonly property color inkColor: ThemeProvider.dark ? "white" : "black"
+
+    PortraitBrowseBigImageController {
+        id: controller
+        objectName: "portraitController"
+        arguments: page.arguments
+        onRefused: (info) => {
+            refusal.info = info
+            refusal.open()
+        }
+        onPageJumpRequested: (index, animated) => pager.jump(index, animated)
+        onThumbnailDrawerRequested: thumbnails.open()
+        onPageListRequested: pageList.open()
+        onSignedInChanged: build()
+    }
+    Component.onCompleted: controller.build()
+    StackView.onActivated: {
+        controller.build()
+        body.forceActiveFocus()
+    }
+
+    // Nobody signed in: the login screen stands in place of the viewer.
+    Loader {
+        objectName: "signedOutLogin"
+        anchors.fill: parent
+        active: !controller.signedIn
+        source: controller.loginPageUrl
+    }
+
+    Item {
+        id: body
+        objectName: "viewerBody"
+        anchors.fill: parent
+        visible: controller.signedIn
+        focus: true
+
+        // Keyboard paging; a held arrow key keeps turning pages.
+        Keys.onPressed: (event) => {
+            switch (event.key) {
+            case Qt.Key_Down: case Qt.Key_Right: case Qt.Key_PageDown: case Qt.Key_Space:
+                controller.showNext(); event.accepted = true; break
+            case Qt.Key_Up: case Qt.Key_Left: case Qt.Key_PageUp:
+                controller.showPrevious(); event.accepted = true; break
+            case Qt.Key_Escape:
+                if (!event.isAutoRepeat)
+                    RouteManager.pop()
+                event.accepted = true; break
+            }
+        }
+
+        // 1. The pager; a single tap on it hides or shows the controls.
+        ListView {
+            id: pager
+            objectName: "pager"
+            anchors.fill: parent
+            readonly property bool vertical: SettingUtil.portraitSwitchDirection === 0
+            readonly property real extent: vertical ? height : width
+            readonly property real position: extent > 0
+                ? (vertical ? contentY - originY : contentX - originX) / extent : 0
+            orientation: vertical ? ListView.Vertical : ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            boundsBehavior: Flickable.StopAtBounds
+            // The neighbouring page is built (and its image fetched and decoded) ahead.
+            cacheBuffer: Math.max(1, extent)
+            reuseItems: false
+            clip: true
+            model: controller.imageCount
+
+            onPositionChanged: controller.pagerPosition = position
+            onMovementEnded: controller.showPage(Math.round(position))
+            onCountChanged: placeAtCurrent()
+            onExtentChanged: placeAtCurrent()
+            onOrientationChanged: placeAtCurrent()
+
+            function placeAtCurrent() {
+                if (count > 0 && !slide.running)
+                    positionViewAtIndex(controller.currentIndex, ListView.Beginning)
+            }
+            function jump(index, animated) {
+                slide.stop()
+                if (!animated) {
+                    positionViewAtIndex(index, ListView.Beginning)
+                    controller.showPage(index)
+                    return
+                }
+                slide.property = vertical ? "contentY" : "contentX"
+                slide.from = vertical ? contentY : contentX
+                slide.to = index * extent + (vertical ? originY : originX)
+                slide.targetIndex = index
+                slide.start()
+            }
+
+            NumberAnimation {
+                id: slide
+                property int targetIndex: 0
+                target: pager
+                duration: controller.playStepMs
+                // CSS ease-in-out: cubic Bézier (0.42, 0, 0.58, 1).
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                onFinished: controller.showPage(targetIndex)
+            }
+
+            delegate: PortraitImagePage {
+                id: imagePage
+                required property int index
+                objectName: "portraitPage_" + index
+                width: pager.width
+                height: pager.height
+                url: controller.imageUrl(index)
+                controller: controller
+                onZoomToggled: (zoomedIn) => controller.onZoomStateChanged(zoomedIn)
+                Connections {
+                    target: controller
+                    function onCurrentIndexChanged() {
+                        if (controller.currentIndex !== imagePage.index)
+                            imagePage.resetZoom()
+                    }
+                }
+            }
+        }
+
+        TapHandler {
+            objectName: "controlsTap"
+            onTapped: controller.toggleControls()
+        }
+
+        BusyIndicator {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            running: controller.loading
+            visible: running
+        }
+
+        // 2. Progress bar, while the controls are hidden.
+        Rectangle {
+            objectName: "progressBar"
+            visible: controller.controlsHidden
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 4
+            color: ThemeProvider.dark ? "black" : "white"
+            Rectangle {
+                height: parent.height
+                width: controller.imageCount > 0
+                       ? parent.width * (controller.currentIndex + 1) / controller.imageCount : 0
+                color: ThemeProvider.primary
+            }
+        }
+
+        // 3. Page number.
+        Label {
+            objectName: "pageNumber"
+            visible: !controller.controlsHidden
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: page.h * 0.02
+            text: (controller.currentIndex + 1) + " / " + controller.imageCount
+            font.bold: true
+            font.pixelSize: Math.max(1, page.h * 0.02)
+            color: page.inkColor
+            style: Text.Outline
+            styleColor: ThemeProvider.dark ? "black" : "white"
+        }
+
+        // 4. Title area.
+        Column {
+            objectName: "titleArea"
+            visible: !controller.controlsHidden
+            x: page.w * 0.005
+            y: page.topInset
+            width: page.w - x
+
+            RowLayout {
+                width: parent.width
+                spacing: 0
+                AlbumViewerButton {
+                    objectName: "backButton"
+                    text: "返回"
+                    iconName: "back"
+                    iconSize: page.h * 0.04
+                    onClicked: RouteManager.pop()
+                }
+                Item { Layout.fillWidth: true }
+                AlbumViewerButton {
+                    objectName: "saveButton"
+                    text: "保存图片"
+                    iconName: "save"
+                    iconSize: page.h * 0.04
+                    onClicked: controller.save()
+                }
+                AlbumViewerButton {
+                    objectName: "playButton"
+                    text: controller.isPlaying ? "停止" : "定时"
+                    iconName: controller.isPlaying ? "stop" : "play"
+                    iconSize: page.h * 0.04
+                    onClicked: controller.isPlaying ? controller.stopPlay() : controller.startPaly()
+                }
+                AlbumViewerButton {
+                    objectName: "collectButton"
+                    text: controller.isCollected ? "取消收藏" : "添加收藏"
+                    iconName: controller.isCollected ? "star_filled" : "star"
+                    iconColor: controller.isCollected ? "red" : page.inkColor
+                    iconSize: page.h * 0.04
+                    onClicked: controller.toggleCollect()
+                }
+                AlbumViewerButton {
+                    objectName: "switchPageButton"
+                    text: "跳转页面"
+                    iconName: "page_jump"
+                    iconSize: page.h * 0.04
+                    onClicked: controller.switchPage()
+                }
+                Item { implicitWidth: page.w * 0.01 }
+            }
+            Label {
+                objectName: "albumTitle"
+                width: page.w * 0.9
+                text: controller.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Math.max(1, page.h * 0.016)
+                color: page.inkColor
+                style: Text.Outline
+                styleColor: ThemeProvider.dark ? "black" : "white"
+            }
+        }
+    }
+
+    PortraitThumbnailDrawer {
+        id: thumbnails
+        controller: controller
+        windowWidth: page.w
+        windowHeight: page.h
+        interactive: opened
+        onChosen: (index) => controller.jumpToPage(index)
+        onClosed: body.forceActiveFocus()
+    }
+
+    AlbumPageListDrawer {
+        id: pageList
+        count: controller.imageCount
+        current: controller.currentIndex
+        interactive: opened
+        onChosen: (index) => controller.jumpToPage(index)
+        onClosed: body.forceActiveFocus()
+    }
+
+    AlbumRefusalDialog {
+        id: refusal
+        onClosed: body.forceActiveFocus()
+    }
+}

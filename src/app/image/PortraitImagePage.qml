@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// One page of the portrait pager: the full-size image fitted into the window (the contained
+// scale), zoomable by a pinch or Ctrl + wheel up to the scale at which it covers the window.
+Item {
+    id: page
+    property string url
+    property PortraitBrowseBigImageController controller
+    // Reported when the page becomes zoomed in or returns to its fitted size.
+    signal zoomToggled(bool zoomedIn)
+
+    readonly property real maxScale: !controller ? 1 : controller.coverScaleRatio(
+                                         Qt.size(view.image.implicitWidth, view.image.implicitHeight),
+                                         Qt.size(width, height))
+    readonly property bool zoomed: view.scale > 1.001
+    onZoomedChanged: {
+        if (!zoomed) {
+            view.x = 0
+            view.y = 0
+        }
+        zoomToggled(zoomed)
+    }
+    clip: true
+
+    AlbumImageView {
+        id: view
+        width: page.width
+        height: page.height
+        url: page.url
+        // Decoded at the size shown: fitted into the page.
+        decodeSize: Qt.size(page.width, page.height)
+        progressBox: 200
+        errorIconSize: 100
+    }
+
+    PinchHandler {
+        id: pinch
+        target: view
+        minimumScale: 1.0
+        maximumScale: Math.max(1.0, page.maxScale)
+        minimumRotation: 0
+        maximumRotation: 0
+    }
+
+    WheelHandler {
+        acceptedModifiers: Qt.ControlModifier
+        onWheel: (event) => {
+            const factor = Math.pow(1.0015, event.angleDelta.y)
+            view.scale = Math.max(1.0, Math.min(page.maxScale, view.scale * factor))
+        }
+    }
+
+    // Leaving the page puts it back to its fitted size.
+    function resetZoom() {
+        view.scale = 1.0
+        view.x = 0
+        view.y = 0
+    }
+}

@@ -1,0 +1,90 @@
+#include "cached_image_source.h"
+
+#include "cache_request.h"
+#include "custom_cache_manager.h"
+
+CachedImageSource::CachedImageSource(QObject *parent) : QObject(parent) {}
+
+CachedImageSource::~CachedImageSource()
+{
+    cancel();
+}
+
+void CachedImageSource::setUrl(const QString &url)
+{
+    if (m_url == url)
+        return;
+    m_url = url;
+    emit urlChanged();
+    fetch();
+}
+
+void CachedImageSource::reload()
+{
+    fetch();
+}
+
+void CachedImageSource::cancel()
+{
+    if (m_request) {
+        m_request->cancel();
+        disconnect(m_request, nullptr, this, nullptr);
+    }
+    m_request = nullptr;
+}
+
+void CachedImageSource::setProgress(qreal progress, bool indeterminate)
+{
+    if (qFuzzyCompare(m_progress, progress) && m_indeterminate == indeterminate)
+        return;
+    m_progress = progress;
+    m_indeterminate = indeterminate;
+    emit progressChanged();
+}
+
+void CachedImageSource::fetch()
+{
+    cancel();
+    m_localUrl.clear();
+    m_errorString.clear();
+    setProgress(0, true);
+    if (m_url.isEmpty()) {
+        m_status = Null;
+        emit statusChanged();
+        return;
+    }
+
+    CustomCacheManager *cache = CustomCacheManager::instance();
+    // A cover seen before shows at once, without a progress ring.
+    const QString cached = cache->cachedFile(m_url);
+    if (!cached.isEmpty()) {
+        m_localUrl = QUrl::fromLocalFile(cached);
+        m_status = Ready;
+        setProgress(1, false);
+        emit statusChanged();
+        return;
+    }
+
+    m_status = Loading;
+    emit statusChanged();
+    m_request = cache->getImage(m_url);
+    connect(m_request, &CacheRequest::progress, this, [this](qint64 received, qint64 total) {
+        if (total > 0)
+            setProgress(qBound(0.0, double(received) / double(total), 1.0), false);
+        else
+            setProgress(0, true);
+    });
+    connect(m_request, &CacheRequest::finished, this, [this](const QString &path) {
+        m_request = nullptr;
+        m_localUrl = QUrl::fromLocalFile(path);
+        m_status = Ready;
+        setProgress(1, false);
+        emit statusChanged();
+    });
+    connect(m_request, &CacheRequest::failed, this, [this](const QString &error) {
+        m_request = nullptr;
+        m_errorString = error;
+        m_status = Error;
+        emit statusChanged();
+    });
+}

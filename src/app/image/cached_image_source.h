@@ -1,0 +1,64 @@
+#pragma once
+// An image address fetched through the disk cache, for QML:
+//
+//   CachedImageSource { id: cover; url: ServerInfo.imageCoverBase + coverUrl }
+//   Image { source: cover.localUrl; asynchronous: true; sourceSize: ... }
+//
+// A fresh cached file is Ready at once; otherwise the download reports its progress (the
+// fraction once the size is known, `indeterminate` until then) and ends Ready with the local
+// file or Error. A changed address or a destroyed source stops listening to the old request.
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <qqmlintegration.h>
+
+class CacheRequest;
+
+class CachedImageSource : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QUrl localUrl READ localUrl NOTIFY statusChanged)
+    Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
+    Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged)
+
+public:
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit CachedImageSource(QObject *parent = nullptr);
+    ~CachedImageSource() override;
+
+    QString url() const { return m_url; }
+    void setUrl(const QString &url);
+    Status status() const { return m_status; }
+    QUrl localUrl() const { return m_localUrl; }
+    QString errorString() const { return m_errorString; }
+    qreal progress() const { return m_progress; }
+    bool indeterminate() const { return m_indeterminate; }
+
+    // Fetches the address again (after a failure, for example).
+    Q_INVOKABLE void reload();
+
+signals:
+    void urlChanged();
+    void statusChanged();
+    void progressChanged();
+
+private:
+    void fetch();
+    void cancel();
+    void setProgress(qreal progress, bool indeterminate);
+
+    QString m_url;
+    Status m_status = Null;
+    QUrl m_localUrl;
+    QString m_errorString;
+    qreal m_progress = 0;
+    bool m_indeterminate = true;
+    QPointer<CacheRequest> m_request;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// An album list that the server hands out page by page. A request carries "startIndex"
+// (nextStart: the number of albums received so far) and "requestCount" (the page size) plus
+// the screen's own keys (`extraRequest`, e.g. a category's "type"); the answer's "data" holds
+// "totalCount" and "list", the encrypted JSON array of the page's album entries.
+//
+//   auto *albums = new PagedAlbumListModel(this);
+//   albums->setEndpoint("/Image/AllCategory");
+//   albums->setPageSize(50);
+//   albums->setExtraRequest({{"type", 12}});
+//   albums->loadFirstPage();                // when the list is drawn
+//   albums->onScrollUpdate(offset, extent); // on every scroll of the grid
+//
+// The first page loads when the list is drawn while totalCount is 0 (so a failed or empty
+// first load is repeated on the next draw; a delivered one never is). The next page is asked
+// for only when the grid has reached its end, while no page request is out and fewer albums
+// than totalCount have arrived. A failed next page leaves the albums as they were, clears
+// `loading` and logs the error, so the extra cell says "上拉加载更多" again and the next
+// arrival at the end tries once more.
+
+#include <QJsonObject>
+#include <QTimer>
+#include <QVariantMap>
+
+#include "album_list_model.h"
+
+struct HttpResult;
+
+class PagedAlbumListModel : public AlbumListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString endpoint READ endpoint WRITE setEndpoint NOTIFY endpointChanged)
+    Q_PROPERTY(int pageSize READ pageSize WRITE setPageSize NOTIFY pageSizeChanged)
+    Q_PROPERTY(QVariantMap extraRequest READ extraRequest WRITE setExtraRequest NOTIFY extraRequestChanged)
+    Q_PROPERTY(int nextStart READ nextStart NOTIFY pagingChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY pagingChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY pagingChanged)
+    Q_PROPERTY(bool restoresOffset READ restoresOffset WRITE setRestoresOffset NOTIFY restoresOffsetChanged)
+    Q_PROPERTY(qreal lastOffset READ lastOffset NOTIFY lastOffsetChanged)
+
+public:
+    static constexpr int kRestoreDelayMs = 30;
+
+    explicit PagedAlbumListModel(QObject *parent = nullptr);
+
+    QString endpoint() const { return m_endpoint; }
+    void setEndpoint(const QString &endpoint);
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int pageSize);
+    QVariantMap extraRequest() const { return m_extraRequest; }
+    void setExtraRequest(const QVariantMap &extra);
+    // After each appended page, wait 30 ms and ask the view to return to lastOffset
+    // (restoreOffsetRequested) when it is above 1 pixel.
+    bool restoresOffset() const { return m_restoresOffset; }
+    void setRestoresOffset(bool restores);
+
+    int nextStart() const { return m_nextStart; }
+    int totalCount() const { return m_totalCount; }
+    bool loading() const { return m_loading; }
+    qreal lastOffset() const { return m_lastOffset; }
+
+    QString footerText() const override;
+    bool footerBusy() const override { return m_loading; }
+
+    // The request body of the page starting at nextStart.
+    QJsonObject pageRequest() const;
+
+    // The list is drawn: loads the first page unless one has been delivered or is on its way.
+    Q_INVOKABLE void loadFirstPage();
+    // The grid reached its end: loads the next page when allowed.
+    Q_INVOKABLE bool reachedEnd();
+    // A scroll update of the grid: `offset` from the top, `maxExtent` the largest offset.
+    Q_INVOKABLE void onScrollUpdate(qreal offset, qreal maxExtent);
+
+signals:
+    void endpointChanged();
+    void pageSizeChanged();
+    void extraRequestChanged();
+    void pagingChanged();
+    void restoresOffsetChanged();
+    void lastOffsetChanged();
+    // The view should move back to `offset` (1 ms, ease-out).
+    void restoreOffsetRequested(qreal offset);
+    // A page arrived (`appended` albums) or failed (`error` not empty).
+    void pageFinished(int appended, const QString &error);
+
+private:
+    void requestPage(bool first);
+    void onPage(bool first, const HttpResult &result);
+
+    QString m_endpoint;
+    int m_pageSize = 50;
+    QVariantMap m_extraRequest;
+    bool m_restoresOffset = false;
+    int m_nextStart = 0;
+    int m_totalCount = 0;
+    bool m_loading = false;
+    bool m_firstInFlight = false;
+    qreal m_lastOffset = 0;
+    QTimer m_restoreTimer;
+};

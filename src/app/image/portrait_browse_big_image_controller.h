@@ -1,0 +1,103 @@
+#pragma once
+// The portrait viewer: one image at a time in a pager, the page number and progress bar, the
+// controls a tap hides and shows, auto-play, the page jump (thumbnail drawer or page list) and
+// saving the shown image into the Downloads folder.
+//
+// The pager itself lives in QML. It reports the page it shows (showPage) and its scroll
+// position in pages (pagerPosition); the controller asks it to move with pageJumpRequested.
+
+#include "album_image_controller.h"
+
+#include <QSizeF>
+#include <QTimer>
+
+class PortraitBrowseBigImageController : public AlbumImageController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE showPage NOTIFY currentIndexChanged)
+    Q_PROPERTY(int initPage READ initPage NOTIFY argumentsChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool controlsHidden READ controlsHidden WRITE setControlsHidden NOTIFY controlsHiddenChanged)
+    Q_PROPERTY(qreal pagerPosition READ pagerPosition WRITE setPagerPosition NOTIFY pagerPositionChanged)
+    Q_PROPERTY(int playIntervalMs READ playIntervalMs NOTIFY isPlayingChanged)
+    Q_PROPERTY(QString downloadsFolder READ downloadsFolder WRITE setDownloadsFolder NOTIFY downloadsFolderChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(int playStepMs READ playStepMs CONSTANT)
+
+public:
+    // One auto-play step: 350 ms, CSS ease-in-out (cubic Bézier 0.42, 0, 0.58, 1).
+    static constexpr int kPlayStepMs = 350;
+
+    explicit PortraitBrowseBigImageController(QObject *parent = nullptr);
+    ~PortraitBrowseBigImageController() override;
+
+    int currentIndex() const { return m_currentIndex; }
+    int initPage() const;
+    bool isPlaying() const { return m_isPlaying; }
+    bool controlsHidden() const { return m_controlsHidden; }
+    void setControlsHidden(bool hidden);
+    qreal pagerPosition() const { return m_pagerPosition; }
+    void setPagerPosition(qreal position);
+    // The running timer's interval; while stopped, the interval the setting gives now.
+    int playIntervalMs() const;
+    QString downloadsFolder() const;
+    void setDownloadsFolder(const QString &folder);
+    bool saving() const { return m_saving > 0; }
+    int playStepMs() const { return kPlayStepMs; }
+
+    // The pager now shows `index` (by a gesture, auto-play or a jump).
+    Q_INVOKABLE void showPage(int index);
+    // A tap on the image.
+    Q_INVOKABLE void toggleControls() { setControlsHidden(!m_controlsHidden); }
+    // A page jump from the thumbnail drawer or the page list: at once, without animation.
+    Q_INVOKABLE void jumpToPage(int index);
+    // The neighbouring images, sliding like an auto-play step (keyboard paging).
+    Q_INVOKABLE void showNext();
+    Q_INVOKABLE void showPrevious();
+    // "跳转页面": the thumbnail drawer or the page list, as the setting says.
+    Q_INVOKABLE void switchPage();
+    // A page reports that it was zoomed in or back out.
+    Q_INVOKABLE void onZoomStateChanged(bool zoomedIn);
+
+    Q_INVOKABLE void startPaly();
+    Q_INVOKABLE void stopPlay();
+    // One auto-play tick (the timer runs it).
+    Q_INVOKABLE void playTick();
+
+    // Saves the shown image; a toast tells where it went once the copy has succeeded.
+    Q_INVOKABLE void save();
+
+    // Where the thumbnail grid scrolls to for the current image: (index / 2) * 0.21 * H.
+    Q_INVOKABLE static qreal thumbnailOffset(int index, qreal windowHeight);
+    // How far a page may be zoomed: the covering scale over the contained scale (>= 1).
+    Q_INVOKABLE static qreal coverScaleRatio(QSizeF imageSize, QSizeF viewSize);
+
+signals:
+    void currentIndexChanged();
+    void isPlayingChanged();
+    void controlsHiddenChanged();
+    void pagerPositionChanged();
+    void downloadsFolderChanged();
+    void savingChanged();
+    // The pager should show `index`, sliding over kPlayStepMs when `animated`.
+    void pageJumpRequested(int index, bool animated);
+    void thumbnailDrawerRequested();
+    void pageListRequested();
+    // A save ended: `path` is the file written when `ok`.
+    void saveFinished(bool ok, const QString &path);
+
+protected:
+    void onPathsLoaded() override;
+
+private:
+    void setCurrentIndex(int index);
+
+    int m_currentIndex = 0;
+    bool m_isPlaying = false;
+    bool m_controlsHidden = false;
+    qreal m_pagerPosition = 0;
+    QTimer *m_playTimer = nullptr;
+    QString m_downloadsFolder;
+    int m_saving = 0;
+};
