@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(UserFavourites::imageCollectText(image(3, 120)),
                  QByteArray(R"({"type":3,"title":"图集 120","coverUrl":"/c.jpg","imageId":120})"));
         QCOMPARE(UserFavourites::modelCollectText(model(7, "林\"若\"溪")),
-                 QByteArray(R"({"id":7,"name":"林\"若\"溪","headImageUrl":"/images/models/7.jpg"})"));
+                 QByteArray("{\"id\":7,\"name\":\"林\\\"若\\\"溪\",\"headImageUrl\":\"/images/models/7.jpg\"}"));
     }
 
     void requests_data()
