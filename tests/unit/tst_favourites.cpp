@@ -5,6 +5,9 @@
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "loopback_http_server.h"
+#include "settings_preference_store.h"
+#include "shared_preferences_util.h"
+#include <QTemporaryDir>
 #include "user.h"
 #include "user_favourites.h"
 #include "user_manager.h"
@@ -279,6 +282,10 @@ private slots:
                                       &ctx, [&](const HttpResult &r) { reg = r; });
         QTRY_VERIFY(reg.has_value());
         QVERIFY2(reg->answer.value("RegisterResult").toBool(), qPrintable(reg->error));
+        QTemporaryDir prefs;
+        SettingsPreferenceStore store(prefs.filePath("p.ini"));
+        SharedPreferencesUtil::setStore(&store);
+        UserManager::rememberLogin("favtester", "fav@example.com", true);
         user()->setAccount("favtester");
         user()->setEmail("fav@example.com");
         user()->setPassword("pw123456");

@@ -39,6 +39,7 @@ private:
                                       &ctx, [&](const HttpResult &r) { reg = r; });
         if (!QTest::qWaitFor([&] { return reg.has_value(); }, 10000) || !reg->answer.value("RegisterResult").toBool())
             return false;
+        UserManager::rememberLogin(account, account + "@example.com", true);
         user()->setAccount(account);
         user()->setEmail(account + "@example.com");
         user()->setPassword("pw123456");
