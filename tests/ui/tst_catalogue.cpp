@@ -79,6 +79,7 @@ private slots:
                                        {"nickName", "界面"}, {"sex", 0}},
                                       &ctx, [&](const HttpResult &r) { reg = r; });
         QTRY_VERIFY(reg.has_value());
+        UserManager::rememberLogin("uitester", "ui@example.com", true);
         user()->setAccount("uitester");
         user()->setEmail("ui@example.com");
         user()->setPassword("pw123456");
