@@ -2,36 +2,21 @@
 
 #include <QTextLayout>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <cmath>
 
 MarqueeController::MarqueeController(QObject *parent)
     : QObject(parent),
       m_accelerationCurve(&IntegralCurve::linear),
       m_decelerationCurve(&IntegralCurve::easeOut),
-      m_animation(new QVariantAnimation(this)),
+      m_frameTimer(new QTimer(this)),
       m_pauseTimer(new QTimer(this))
 {
     m_font.setPixelSize(16);
     m_font.setWeight(QFont::Bold);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setEasingCurve(QEasingCurve::Linear);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        const double progress = m_curve ? m_curve(value.toDouble()) : value.toDouble();
-        jumpTo(m_from + (m_to - m_from) * progress);
-    });
-    connect(m_animation, &QVariantAnimation::finished, this, [this] {
-        jumpTo(m_to);
-        // The next phase starts from the event loop, not inside the animation's own update.
-        if (auto next = std::exchange(m_next, nullptr)) {
-            const int loop = m_loop;
-            QMetaObject::invokeMethod(this, [this, next, loop] {
-                if (loop == m_loop)
-                    (this->*next)();
-            }, Qt::QueuedConnection);
-        }
-    });
+    // One step per frame; the position is computed from the time elapsed in the phase.
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    m_frameTimer->setInterval(16);
+    connect(m_frameTimer, &QTimer::timeout, this, &MarqueeController::onFrame);
     m_pauseTimer->setSingleShot(true);
     connect(m_pauseTimer, &QTimer::timeout, this, [this] {
         // `scroll`: another pass as long as the loop runs and the strip is there.
@@ -47,7 +32,7 @@ MarqueeController::~MarqueeController()
 {
     m_running = false;
     m_next = nullptr;
-    m_animation->stop();
+    m_frameTimer->stop();
 }
 
 void MarqueeController::setText(const QString &text)
@@ -132,9 +117,8 @@ void MarqueeController::start()
 
 void MarqueeController::stop()
 {
-    ++m_loop; // phases already queued belong to the ended loop
     m_next = nullptr;
-    m_animation->stop();
+    m_frameTimer->stop();
     m_pauseTimer->stop();
     setPhase(Idle);
     setRunning(false);
@@ -197,10 +181,25 @@ void MarqueeController::animateTo(qreal target, int durationMs, CurveFn curve, v
     }
     m_from = m_offset;
     m_to = target;
+    m_durationMs = durationMs;
     m_curve = std::move(curve);
     m_next = next;
-    m_animation->setDuration(durationMs);
-    m_animation->start();
+    m_phaseClock.start();
+    m_frameTimer->start();
+}
+
+void MarqueeController::onFrame()
+{
+    const double t = double(m_phaseClock.nsecsElapsed()) / 1e6 / m_durationMs;
+    if (t < 1.0) {
+        const double progress = m_curve ? m_curve(t) : t;
+        jumpTo(m_from + (m_to - m_from) * progress);
+        return;
+    }
+    m_frameTimer->stop();
+    jumpTo(m_to);
+    if (auto next = std::exchange(m_next, nullptr))
+        (this->*next)();
 }
 
 void MarqueeController::jumpTo(qreal position)

@@ -9,6 +9,7 @@
 // destroyed (the strip removed). Every phase reads the targets in force when it begins, so a
 // new text enters at the next phase.
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -17,7 +18,6 @@
 #include "integral_curve.h"
 
 class QTimer;
-class QVariantAnimation;
 
 class MarqueeController : public QObject
 {
@@ -119,6 +119,7 @@ private:
     void moveLinearly();
     void decelerate();
     void pause();
+    void onFrame();
     void animateTo(qreal target, int durationMs, CurveFn curve, void (MarqueeController::*next)());
     void jumpTo(qreal position);
     void setPhase(Phase phase);
@@ -135,11 +136,12 @@ private:
     Phase m_phase = Idle;
     qreal m_offset = 0;
 
-    QVariantAnimation *m_animation = nullptr;
+    QTimer *m_frameTimer = nullptr;
     QTimer *m_pauseTimer = nullptr;
+    QElapsedTimer m_phaseClock;
     qreal m_from = 0;
     qreal m_to = 0;
+    int m_durationMs = 0;
     CurveFn m_curve;
     void (MarqueeController::*m_next)() = nullptr;
-    int m_loop = 0;
 };

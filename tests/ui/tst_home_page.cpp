@@ -1,0 +1,376 @@
+// The home page end to end against fotarium-server: banner, statistics and real covers; the
+// newest feed keeps its pages across tab switches; a type feed loads anew each time; refresh
+// and go-to-top follow the tab in front; taps open the viewer route with the album reference.
+//
+// With FOTARIUM_SCREENSHOT_DIR set, the test also writes home-*.png of the page in a wide and a
+// tall window, light and dark.
+#include "app_global.h"
+#include "client_request.h"
+#include "custom_cache_manager.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "image_home_random_commend_page_controller.h"
+#include "image_most_new_page_controller.h"
+#include "image_page_controller.h"
+#include "image_random_page_controller.h"
+#include "platform_registration.h"
+#include "route_manager.h"
+#include "server_info.h"
+#include "setting_util.h"
+#include "shared_preferences_util.h"
+#include "theme_provider.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+extern void qml_register_types_Fotarium();
+
+namespace {
+
+QObject *findIn(QObject *node, const QString &name)
+{
+    if (!node)
+        return nullptr;
+    if (node->objectName() == name)
+        return node;
+    if (auto *item = qobject_cast<QQuickItem *>(node)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findIn(child, name))
+                return found;
+        }
+    }
+    for (QObject *child : node->children()) {
+        if (qobject_cast<QQuickItem *>(child))
+            continue;
+        if (QObject *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void findAllIn(QObject *node, const QString &name, QList<QQuickItem *> *out)
+{
+    auto *item = qobject_cast<QQuickItem *>(node);
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out->append(item);
+    for (QQuickItem *child : item->childItems())
+        findAllIn(child, name, out);
+}
+
+int requests(FotariumServer &server, const char *path)
+{
+    return int(server.log().count(QByteArray("POST ") + path + ' '));
+}
+
+} // namespace
+
+class TestHomePage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<FotariumServer> m_server;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_page = nullptr;
+
+    QObject *find(const QString &name, QObject *root = nullptr) const
+    {
+        return findIn(root ? root : m_window->contentItem(), name);
+    }
+    QQuickItem *feed(int index) const
+    {
+        auto *loader = qobject_cast<QQuickItem *>(find(QStringLiteral("homeFeed_%1").arg(index)));
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    template <typename T>
+    T *feedController(int index) const
+    {
+        QQuickItem *item = feed(index);
+        return item ? item->property("controller").value<T *>() : nullptr;
+    }
+    void selectTab(int index)
+    {
+        find(QStringLiteral("homePages"))->setProperty("currentIndex", index);
+        QTRY_COMPARE(AppGlobal::instance()->homeTabIndex(), index);
+    }
+    QList<QQuickItem *> covers(QQuickItem *root) const
+    {
+        QList<QQuickItem *> tiles;
+        findAllIn(root, QStringLiteral("coverTile"), &tiles);
+        return tiles;
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        qputenv("TMPDIR", m_home.filePath("tmp").toUtf8());
+        QDir().mkpath(m_home.filePath("tmp"));
+        registerPlatformServices();
+        SharedPreferencesUtil::init();
+        SettingUtil::instance()->init();
+        CustomCacheManager::instance()->emptyCache();
+
+        m_server = std::make_unique<FotariumServer>();
+        m_server->setConfig(QJsonObject{
+            {"server_info", QJsonObject{{"marquee", QStringLiteral("欢迎使用 Fotarium：每日更新高清写真，点击封面即可浏览全部图片。")}}}});
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        HttpRequest::instance()->setBaseUrl(QUrl(m_server->baseUrl()));
+
+        // What the loading screen does before the main frame: server information, then the
+        // chosen image server's bases.
+        QSignalSpy done(this, &QObject::objectNameChanged);
+        bool ok = false;
+        ClientRequest::instance()->getServerInfo(this, [&](bool success, const QString &) {
+            ok = success;
+            setObjectName(QStringLiteral("serverInfo"));
+        });
+        QVERIFY(done.wait(10000));
+        QVERIFY(ok);
+        const QVariantMap imageServer = ServerInfo::instance()->imageServers().first().toMap();
+        ServerInfo::instance()->setImageBases(imageServer.value("image_cover_base").toString(),
+                                              imageServer.value("image_big_base").toString(),
+                                              imageServer.value("image_thumbnail_base").toString());
+
+        qml_register_types_Fotarium();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import QtQuick.Controls.Material
+            import Fotarium
+            ApplicationWindow {
+                width: 1800
+                height: 960
+                visible: true
+                Material.theme: ThemeProvider.dark ? Material.Dark : Material.Light
+                Material.primary: ThemeProvider.primary
+                Material.accent: ThemeProvider.primary
+                Material.background: ThemeProvider.background
+                Material.foreground: ThemeProvider.onSurface
+                color: ThemeProvider.background
+                ImagePage { anchors.fill: parent }
+            }
+        )", QUrl(QStringLiteral("qrc:/Fotarium/home_test.qml")));
+        QObject *root = component.create();
+        QVERIFY2(root, qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(root));
+        QVERIFY(m_window);
+        AppGlobal::instance()->setWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_page = qobject_cast<QQuickItem *>(find(QStringLiteral("imagePage")));
+        QVERIFY(m_page);
+    }
+
+    void homeShowsBannerStatisticsAndCovers()
+    {
+        auto *tabs = m_page->property("controller").value<ImagePageController *>()->tabs();
+        const QVariantList types = ServerInfo::instance()->homeShowTypeList();
+        QCOMPARE(tabs->rowCount(), 2 + types.size());
+        QCOMPARE(tabs->title(2), types.first().toMap().value("title").toString());
+        QCOMPARE(find(QStringLiteral("homeTab_1"))->property("text").toString(), QStringLiteral("最新"));
+
+        // The notice runs along the bottom during the first seconds.
+        QTRY_VERIFY(find(QStringLiteral("marquee")));
+        QTRY_VERIFY(find(QStringLiteral("marquee"))->property("controller").value<QObject *>()->property("running").toBool());
+
+        auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
+        QVERIFY(commend);
+        QTRY_COMPARE_WITH_TIMEOUT(commend->model()->status(), AlbumListModel::Ready, 10000);
+        QCOMPARE(commend->model()->count(), 54);
+
+        // Real covers arrive through the cache and decode.
+        QTRY_VERIFY_WITH_TIMEOUT(covers(feed(0)).size() >= 9, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                int shown = 0;
+                for (QQuickItem *tile : covers(feed(0)))
+                    shown += tile->property("showsCover").toBool() ? 1 : 0;
+                return shown >= 9;
+            }(),
+            20000);
+
+        // Statistics card first, then the six banner albums.
+        auto *carousel = find(QStringLiteral("bannerCarousel"));
+        QVERIFY(carousel);
+        QCOMPARE(carousel->property("count").toInt(), 1 + ServerInfo::instance()->imageBanner().size());
+        QObject *statistics = find(QStringLiteral("statisticsCard"));
+        QVERIFY(statistics);
+        const QVariantMap data = ServerInfo::instance()->imageData();
+        const QString firstLine = QStringLiteral("共有") + data.value("cover_count").toString() + QStringLiteral("套写真");
+        bool found = false;
+        for (QQuickItem *child : qobject_cast<QQuickItem *>(statistics)->childItems().first()->childItems())
+            found = found || child->property("text").toString() == firstLine;
+        QVERIFY2(found, qPrintable(firstLine));
+    }
+
+    void tapsOpenTheViewerWithTheAlbumReference()
+    {
+        auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
+        QList<QQuickItem *> tiles;
+        findAllIn(feed(0), QStringLiteral("albumTile"), &tiles);
+        QVERIFY(!tiles.isEmpty());
+        QSignalSpy pushes(RouteManager::instance(), &RouteManager::pushRequested);
+        click(tiles.first());
+        QTRY_COMPARE(pushes.count(), 1);
+        QVariantMap route = pushes.first().first().toMap();
+        QCOMPARE(route.value("name").toString(), QStringLiteral("/BigImage"));
+        const QVariantMap ref = route.value("arguments").toMap();
+        QCOMPARE(QStringList(ref.keys()), (QStringList{"coverUrl", "imageId", "title", "type"}));
+        bool known = false;
+        for (const AlbumEntry &entry : commend->model()->entries())
+            known = known || entry.toAlbumRef() == ref;
+        QVERIFY(known);
+
+        // The statistics card does nothing; a banner album opens.
+        QObject *carousel = find(QStringLiteral("bannerCarousel"));
+        carousel->setProperty("currentIndex", 0);
+        QTest::qWait(700); // the 500 ms transition
+        pushes.clear();
+        click(qobject_cast<QQuickItem *>(find(QStringLiteral("statisticsCard"))));
+        QTest::qWait(100);
+        QCOMPARE(pushes.count(), 0);
+        auto *card = qobject_cast<QQuickItem *>(find(QStringLiteral("bannerCard_1")));
+        QVERIFY(card);
+        click(card);
+        QTRY_COMPARE(pushes.count(), 1);
+        route = pushes.first().first().toMap();
+        QCOMPARE(route.value("arguments").toMap().value("imageId"),
+                 ServerInfo::instance()->imageBanner().first().toMap().value("imageId"));
+    }
+
+    void newestKeepsItsPagesAcrossTabSwitches()
+    {
+        const int before = requests(*m_server, "/MostNewImage");
+        selectTab(1);
+        QTRY_VERIFY(find(QStringLiteral("goTopButton"))->property("visible").toBool());
+        QVERIFY(!find(QStringLiteral("refreshButton"))->property("visible").toBool());
+        auto *newest = feedController<ImageMostNewPageController>(1);
+        QVERIFY(newest);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->status(), AlbumListModel::Ready, 10000);
+        QCOMPARE(newest->model()->count(), 54);
+
+        // Scrolled to the end: the next page, then the view stays where it was.
+        auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
+        QVERIFY(view);
+        const qreal end = view->property("contentHeight").toReal() + view->property("originY").toReal()
+            + view->property("bottomMargin").toReal() - view->height();
+        view->setProperty("contentY", end);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), 108, 10000);
+        QTRY_COMPARE(requests(*m_server, "/MostNewImage"), before + 2);
+        QTest::qWait(100);
+        const qreal position = view->property("contentY").toReal();
+        QVERIFY(position > 0);
+
+        // Refresh (F5) on "最新" changes nothing.
+        auto *page = m_page->property("controller").value<ImagePageController *>();
+        page->refresh();
+        QTest::qWait(200);
+        QCOMPARE(newest->model()->count(), 108);
+
+        // Away and back: same albums, same place, no request.
+        selectTab(0);
+        QVERIFY(!find(QStringLiteral("goTopButton"))->property("visible").toBool());
+        selectTab(1);
+        QCOMPARE(feedController<ImageMostNewPageController>(1), newest);
+        QCOMPARE(newest->model()->count(), 108);
+        QCOMPARE(view->property("contentY").toReal(), position);
+        QTest::qWait(200);
+        QCOMPARE(requests(*m_server, "/MostNewImage"), before + 2);
+
+        // Go to top scrolls it back.
+        page->goToTop();
+        QTRY_COMPARE(view->property("contentY").toReal(),
+                     view->property("originY").toReal() - view->property("topMargin").toReal());
+    }
+
+    void typeFeedLoadsAnewEachTimeItsTabReturns()
+    {
+        const int before = requests(*m_server, "/RandomImage");
+        const int commendBefore = requests(*m_server, "/CoverRandom");
+        selectTab(2);
+        auto *random = feedController<ImageRandomPageController>(2);
+        QVERIFY(random);
+        QTRY_COMPARE_WITH_TIMEOUT(random->model()->status(), AlbumListModel::Ready, 10000);
+        QTRY_COMPARE(requests(*m_server, "/RandomImage"), before + 1);
+        QCOMPARE(random->model()->rowCount(), random->model()->count() + 1);
+        QCOMPARE(random->model()->footerText(), QStringLiteral("到底了"));
+
+        selectTab(0);
+        QTRY_VERIFY(!feed(2)); // discarded when its tab leaves
+        selectTab(2);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_server, "/RandomImage"), before + 2, 10000);
+
+        // The refresh button reloads only the tab in front.
+        auto *refresh = qobject_cast<QQuickItem *>(find(QStringLiteral("refreshButton")));
+        QVERIFY(refresh->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(feedController<ImageRandomPageController>(2)->model()->status(), AlbumListModel::Ready, 10000);
+        click(refresh);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_server, "/RandomImage"), before + 3, 10000);
+        QTest::qWait(200);
+        QCOMPARE(requests(*m_server, "/CoverRandom"), commendBefore);
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("FOTARIUM_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("FOTARIUM_SCREENSHOT_DIR not set");
+        QDir().mkpath(dir);
+        selectTab(0);
+        struct Shot { const char *name; int width; int height; int brightness; };
+        const Shot shots[] = {
+            {"home-wide-light", 1800, 960, SettingUtil::AlwaysLight},
+            {"home-tall-light", 600, 960, SettingUtil::AlwaysLight},
+            {"home-wide-dark", 1800, 960, SettingUtil::AlwaysDark},
+            {"home-tall-dark", 600, 960, SettingUtil::AlwaysDark},
+        };
+        for (const Shot &shot : shots) {
+            SettingUtil::instance()->setBrightness(shot.brightness);
+            ThemeProvider::instance()->notify();
+            m_window->resize(shot.width, shot.height);
+            auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
+            commend->loadDataAsync();
+            QTRY_COMPARE_WITH_TIMEOUT(commend->model()->status(), AlbumListModel::Ready, 10000);
+            QTest::qWait(3000);
+            QVERIFY(m_window->grabWindow().save(dir + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")));
+        }
+        selectTab(1);
+        m_window->resize(1800, 960);
+        QTest::qWait(3000);
+        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/home-newest-wide-dark.png")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_engine.reset();
+    }
+};
+
+QTEST_MAIN(TestHomePage)
+#include "tst_home_page.moc"
