@@ -46,17 +46,17 @@ using Response = LoopbackHttpServer::Response;
 // How the catalogue answers one request.
 enum class Fault { None, Status500, BadCipher, BadEntry, NotJson, Drop };
 
-// A catalogue of `total` albums behind "/Paged"; `faults` are used up one per request.
+// A catalogue of `total` albums behind "/Paged", answering every request with `fault` until
+// it is cleared.
 struct Catalogue {
     int total = 0;
-    QList<Fault> faults;
+    Fault fault = Fault::None;
     QList<QJsonObject> bodies;
 
     Response answer(const LoopbackHttpServer::Request &request)
     {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
         bodies << body;
-        const Fault fault = faults.isEmpty() ? Fault::None : faults.takeFirst();
         const int start = body.value("startIndex").toInt();
         const int count = body.value("requestCount").toInt();
         QJsonArray page;
@@ -292,7 +292,7 @@ private slots:
         auto model = makePaged(9, 3);
         model->loadFirstPage();
         QVERIFY(waitForPage(model.get()));
-        m_catalogue.faults = {fault};
+        m_catalogue.fault = fault;
         QSignalSpy finished(model.get(), &PagedAlbumListModel::pageFinished);
         QVERIFY(model->reachedEnd());
         QVERIFY(finished.wait(5000));
@@ -304,6 +304,7 @@ private slots:
         QCOMPARE(model->status(), AlbumListModel::Ready);
         QCOMPARE(footer(model.get()), QStringLiteral("上拉加载更多"));
 
+        m_catalogue.fault = Fault::None;
         model->onScrollUpdate(400, 400);
         QVERIFY(model->loading());
         QVERIFY(waitForPage(model.get()));
@@ -314,7 +315,7 @@ private slots:
     void failedFirstLoadShowsTheErrorAndRepeatsOnNextDraw()
     {
         auto model = makePaged(5, 3);
-        m_catalogue.faults = {Fault::Status500};
+        m_catalogue.fault = Fault::Status500;
         model->loadFirstPage();
         QVERIFY(waitForPage(model.get()));
         QCOMPARE(model->status(), AlbumListModel::Error);
@@ -322,6 +323,7 @@ private slots:
         QVERIFY(model->errorText().size() > 7);
         QCOMPARE(model->totalCount(), 0);
         QVERIFY(!model->reachedEnd());
+        m_catalogue.fault = Fault::None;
         model->loadFirstPage();
         QCOMPARE(model->status(), AlbumListModel::Loading);
         QVERIFY(waitForPage(model.get()));

@@ -119,7 +119,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(controller.currentIndex(), 1, 6000);
-        QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 4950, qPrintable(QString::number(clock.elapsed())));
         controller.next();
         QCOMPARE(controller.currentIndex(), 2);
         controller.next();

@@ -245,7 +245,7 @@ private slots:
             << answerWithData(encrypt(R"([{"type":1,"imageId":2,"title":"t","coverUrl":"/c"}])"))
             << int(AlbumListModel::Ready) << true;
         QTest::addRow("decrypts to no JSON") << answerWithData(encrypt("[[[")) << int(AlbumListModel::Ready) << true;
-        QTest::addRow("inner string not JSON") << answerWithData(encrypt(R"("[{\"type\":1,")"))
+        QTest::addRow("inner string not JSON") << answerWithData(encrypt("\"[{\\\"type\\\":1,\""))
                                                << int(AlbumListModel::Ready) << true;
         QTest::addRow("undecryptable") << answerWithData(QStringLiteral("AAAA")) << int(AlbumListModel::Error) << false;
         QTest::addRow("data missing") << QByteArray(R"({"code":200})") << int(AlbumListModel::Error) << false;

@@ -64,6 +64,7 @@ RoutePage {
             id: list
             objectName: "imageList"
             anchors.fill: parent
+            enabled: page.zoomView === null
             anchors.leftMargin: page.w * 0.01
             anchors.rightMargin: page.w * 0.01
             clip: true
@@ -207,10 +208,18 @@ RoutePage {
         }
     }
 
+    // The zoom view over the viewer; while it is open, nothing beneath takes pointer input.
+    property var zoomView: null
     function openZoom(url) {
-        const view = zoomComponent.createObject(page, { imageUrl: url, viewWidth: page.w, viewHeight: page.h })
-        view.closed.connect(() => keyHandler.forceActiveFocus())
-        view.open()
+        if (zoomView)
+            return
+        zoomView = zoomComponent.createObject(page, { imageUrl: url, viewWidth: page.w, viewHeight: page.h })
+        zoomView.closed.connect(() => {
+            page.zoomView = null
+            if (keyHandler)
+                keyHandler.forceActiveFocus()
+        })
+        zoomView.open()
     }
     Component {
         id: zoomComponent

@@ -10,7 +10,7 @@ RoutePage {
     readonly property real w: width
     readonly property real h: height
     // The window's top inset: none on the desktop.
-    readonly property real topInset: 0
+    readonly property real safeTop: 0
 
     background: Rectangle { color: ThemeProvider.dark ? "black" : "white" }
     readonly property color inkColor: ThemeProvider.dark ? "white" : "black"
@@ -184,7 +184,7 @@ RoutePage {
             objectName: "titleArea"
             visible: !controller.controlsHidden
             x: page.w * 0.005
-            y: page.topInset
+            y: page.safeTop
             width: page.w - x
 
             RowLayout {

@@ -22,9 +22,9 @@ QVariant AlbumListModel::data(const QModelIndex &index, int role) const
             return true;
         case FooterTextRole:
         case Qt::DisplayRole:
-            return footerText();
+            return m_shownFooterText;
         case FooterBusyRole:
-            return footerBusy();
+            return m_shownFooterBusy;
         case TypeRole:
         case ImageIdRole:
             return 0;
@@ -125,6 +125,8 @@ void AlbumListModel::setHasFooter(bool hasFooter)
     if (m_hasFooter == hasFooter)
         return;
     if (hasFooter) {
+        m_shownFooterText = footerText();
+        m_shownFooterBusy = footerBusy();
         beginInsertRows(QModelIndex(), count(), count());
         m_hasFooter = true;
         endInsertRows();
@@ -158,6 +160,10 @@ bool AlbumListModel::openAlbum(int row) const
 
 void AlbumListModel::notifyFooterChanged()
 {
+    // The cell shows what it was last told, so inserting albums before it never changes it
+    // behind the view's back.
+    m_shownFooterText = footerText();
+    m_shownFooterBusy = footerBusy();
     emit footerChanged();
     if (!m_hasFooter)
         return;

@@ -93,4 +93,6 @@ private:
     QString m_errorText;
     bool m_hasFooter = false;
     QString m_footerText;
+    QString m_shownFooterText;
+    bool m_shownFooterBusy = false;
 };

@@ -27,6 +27,7 @@ QString textForm(const QVariant &value)
 ImageHomeBannerController::ImageHomeBannerController(QObject *parent)
     : QObject(parent), m_slides(new BannerSlideModel(this))
 {
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kAutoPlayIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ImageHomeBannerController::next);
     initData();

@@ -14,6 +14,7 @@ ImagePageController::ImagePageController(QObject *parent)
     updateButtons();
 
     m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setTimerType(Qt::PreciseTimer);
     m_noticeTimer.setInterval(kNoticeMs);
     connect(&m_noticeTimer, &QTimer::timeout, this, [this] {
         m_noticeFlag = false;
