@@ -4,6 +4,7 @@ import QtQuick.Controls
 
 // Stands in for a screen that is not built yet, naming the route it was asked for.
 RoutePage {
+    id: placeholder
     objectName: "placeholderPage"
     header: ToolBar {
         ToolButton {
@@ -14,7 +15,7 @@ RoutePage {
     }
     Label {
         anchors.centerIn: parent
-        text: routeName + "\n" + JSON.stringify(arguments)
+        text: placeholder.routeName + "\n" + JSON.stringify(placeholder.arguments)
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
     }

@@ -58,8 +58,10 @@ QQuickItem *AppHarness::waitForScreen(const QString &routeName, int timeoutMs) c
     QQuickItem *screen = nullptr;
     QTest::qWaitFor([&] {
         screen = currentScreen();
+        // Only once its transition has ended does the screen sit where it will be clicked.
+        auto *navigator = m_window ? m_window->findChild<QQuickItem *>(QStringLiteral("navigator")) : nullptr;
         return screen && screen->property("routeName").toString() == routeName
-            && screen->property("StackView.status").toInt() != 1;
+            && !(navigator && navigator->property("busy").toBool());
     }, timeoutMs);
     return screen && screen->property("routeName").toString() == routeName ? screen : nullptr;
 }
@@ -82,8 +84,9 @@ QObject *findInTree(QObject *node, const QString &objectName)
     }
     const auto children = node->children();
     for (QObject *child : children) {
-        if (qobject_cast<QQuickItem *>(child))
-            continue; // visited through childItems when it is in the visual tree
+        auto *childItem = qobject_cast<QQuickItem *>(child);
+        if (childItem && childItem->parentItem() == node)
+            continue; // already visited through childItems
         if (QObject *found = findInTree(child, objectName))
             return found;
     }

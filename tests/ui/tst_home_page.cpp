@@ -294,11 +294,11 @@ private slots:
 
         // Away and back: same albums, same place, no request.
         selectTab(0);
-        QVERIFY(!find(QStringLiteral("goTopButton"))->property("visible").toBool());
+        QTRY_VERIFY(!find(QStringLiteral("goTopButton"))->property("visible").toBool());
         selectTab(1);
         QCOMPARE(feedController<ImageMostNewPageController>(1), newest);
         QCOMPARE(newest->model()->count(), 108);
-        QCOMPARE(view->property("contentY").toReal(), position);
+        QVERIFY(qAbs(view->property("contentY").toReal() - position) < 1.0); // may snap to a whole pixel
         QTest::qWait(200);
         QCOMPARE(requests(*m_server, "/MostNewImage"), before + 2);
 

@@ -16,6 +16,7 @@
 #include "shared_preferences_util.h"
 #include "user_manager.h"
 
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -515,6 +516,10 @@ private slots:
         QTest::addRow("from the drawer") << QVariant(QVariantMap{{"showAppbar", true}}) << true;
         QTest::addRow("from the prompt") << QVariant(QVariantMap{{"showAppbar", false}}) << false;
         QTest::addRow("without arguments") << QVariant(QVariantMap{}) << true;
+        static QJSEngine engine; // QML hands its object literals over as script values
+        QJSValue written = engine.newObject();
+        written.setProperty(QStringLiteral("showAppbar"), false);
+        QTest::addRow("written in QML") << QVariant::fromValue(written) << false;
     }
 
     void bindEmailRouteArgument()

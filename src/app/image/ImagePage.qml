@@ -134,7 +134,7 @@ Item {
         anchors.bottomMargin: 10
         height: 30
         sourceComponent: Marquee {
-            text: controller.noticeText
+            text: page.controller.noticeText
         }
     }
 

@@ -16,7 +16,10 @@ TextField {
     signal edited(string text)
     signal clearRequested()
 
-    text: value
+    // Kept in step with `value` by hand: after a refused character the controller's value may
+    // not change at all, so a binding would never put the field back.
+    Component.onCompleted: text = value
+    onValueChanged: if (text !== value) text = value
     implicitHeight: 50
     leftPadding: 44
     rightPadding: 8 + (clearButton.visible ? clearButton.width : 0) + (trailingLoader.item ? trailingLoader.width + 8 : 0)
@@ -30,9 +33,11 @@ TextField {
         const typed = text.length
         const cursor = cursorPosition
         edited(text)
+        if (text === value)
+            return
         // A character the filters refused vanishes; the cursor stays where the user typed.
-        if (text.length !== typed)
-            cursorPosition = Math.max(0, Math.min(text.length, cursor - (typed - text.length)))
+        text = value
+        cursorPosition = Math.max(0, Math.min(text.length, cursor - (typed - text.length)))
     }
 
     background: Item {

@@ -8,7 +8,7 @@ RoutePage {
     id: page
     objectName: "bingEmailPage"
 
-    readonly property bool showAppbar: controller.showAppbar(arguments)
+    readonly property bool showAppbar: controller.showAppbar(page.arguments)
     // Sizes are fractions of the window; inside the prompt's panel the prompt gives them.
     property real h: height
     property real w: width

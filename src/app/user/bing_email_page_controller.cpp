@@ -1,5 +1,7 @@
 #include "bing_email_page_controller.h"
 
+#include <QJSValue>
+
 #include "app_global.h"
 #include "http_request.h"
 #include "log_printer.h"
@@ -12,7 +14,10 @@ void BingEmailPageController::editEmail(const QString &text)
 
 bool BingEmailPageController::showAppbar(const QVariant &arguments)
 {
-    const QVariant value = arguments.toMap().value(QStringLiteral("showAppbar"));
+    // Arguments written in QML arrive as a script value, not as a map.
+    const QVariant plain = arguments.userType() == qMetaTypeId<QJSValue>()
+        ? arguments.value<QJSValue>().toVariant() : arguments;
+    const QVariant value = plain.toMap().value(QStringLiteral("showAppbar"));
     return !value.isValid() || value.toBool();
 }
 
