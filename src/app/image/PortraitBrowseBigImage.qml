@@ -6,6 +6,8 @@ import Fotarium
 // The album viewer for windows taller than wide: one image at a time in a pager.
 RoutePage {
     id: page
+    // Named apart from the id: inside a PortraitImagePage, "controller" is the page's own property.
+    readonly property alias viewerController: controller
     objectName: "portraitBrowseBigImage"
     readonly property real w: width
     readonly property real h: height
@@ -122,22 +124,18 @@ RoutePage {
                 objectName: "portraitPage_" + index
                 width: pager.width
                 height: pager.height
-                url: controller.imageUrl(index)
-                controller: controller
-                onZoomToggled: (zoomedIn) => controller.onZoomStateChanged(zoomedIn)
+                url: page.viewerController.imageUrl(index)
+                controller: page.viewerController
+                onZoomToggled: (zoomedIn) => page.viewerController.onZoomStateChanged(zoomedIn)
+                onTapped: page.viewerController.toggleControls()
                 Connections {
-                    target: controller
+                    target: page.viewerController
                     function onCurrentIndexChanged() {
-                        if (controller.currentIndex !== imagePage.index)
+                        if (page.viewerController.currentIndex !== imagePage.index)
                             imagePage.resetZoom()
                     }
                 }
             }
-        }
-
-        TapHandler {
-            objectName: "controlsTap"
-            onTapped: controller.toggleControls()
         }
 
         BusyIndicator {
@@ -246,7 +244,7 @@ RoutePage {
 
     PortraitThumbnailDrawer {
         id: thumbnails
-        controller: controller
+        controller: page.viewerController
         windowWidth: page.w
         windowHeight: page.h
         interactive: opened

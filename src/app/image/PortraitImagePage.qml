@@ -10,6 +10,8 @@ Item {
     property PortraitBrowseBigImageController controller
     // Reported when the page becomes zoomed in or returns to its fitted size.
     signal zoomToggled(bool zoomedIn)
+    // A single tap on the page; the pager (a Flickable) would keep it from its parents.
+    signal tapped()
 
     readonly property real maxScale: !controller ? 1 : controller.coverScaleRatio(
                                          Qt.size(view.image.implicitWidth, view.image.implicitHeight),
@@ -33,6 +35,11 @@ Item {
         decodeSize: Qt.size(page.width, page.height)
         progressBox: 200
         errorIconSize: 100
+    }
+
+    TapHandler {
+        objectName: "pageTap"
+        onTapped: page.tapped()
     }
 
     PinchHandler {

@@ -126,11 +126,11 @@ AlbumImageController::Outcome AlbumImageController::parseImageUrlAnswer(const QJ
 
 bool AlbumImageController::getImageDataFromServerAsync()
 {
-    // The emptiness of the paths is the guard against asking twice; a request already on its
-    // way counts as well, so redraws during the wait do not ask again.
-    if (!m_imagePaths.isEmpty() || m_requestInFlight || !signedIn())
+    // Asked once per viewer: redraws, a second activation and a refused album (whose list
+    // stays empty) never ask again.
+    if (m_asked || !signedIn())
         return false;
-    m_requestInFlight = true;
+    m_asked = true;
     setLoading(true, false);
     const QJsonObject body{
         {QStringLiteral("account"), UserManager::instance()->user()->account()},
@@ -139,7 +139,6 @@ bool AlbumImageController::getImageDataFromServerAsync()
         {QStringLiteral("fromMem"), m_fromMem},
     };
     HttpRequest::instance()->post(QStringLiteral("/Image/ImageUrl"), body, this, [this](const HttpResult &result) {
-        m_requestInFlight = false;
         if (!result.ok) {
             LogPrinter::log(QStringLiteral("/Image/ImageUrl failed: %1").arg(result.error));
             setLoading(false, true);

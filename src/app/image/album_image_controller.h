@@ -105,7 +105,7 @@ private:
     QStringList m_imagePaths;
     bool m_loading = false;
     bool m_loaded = false;
-    bool m_requestInFlight = false;
+    bool m_asked = false;
     bool m_isCollected = false;
     bool m_collectBusy = false;
 };

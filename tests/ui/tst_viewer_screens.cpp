@@ -1,0 +1,462 @@
+// Both album viewers end to end against fotarium-server in the whole application: the
+// landscape viewer in a wide window (pages of eight, keys, buttons, the zoom view), the
+// portrait viewer in a tall one (page number, neighbour ready, auto-play, saving into the
+// Downloads folder), the refusal dialog of a restricted album, and a signed-out user.
+//
+// With FOTARIUM_VIEWER_SCREENSHOTS=<folder> the tests also write screenshots there.
+#include "aes_encrypt.h"
+#include "app_harness.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "landscape_mult_big_image_controller.h"
+#include "load_data_page_controller.h"
+#include "portrait_browse_big_image_controller.h"
+#include "route_manager.h"
+#include "server_info.h"
+#include "setting_util.h"
+#include "theme_provider.h"
+#include "toast.h"
+#include "user_manager.h"
+#include "zoom_image_controller.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QtTest>
+
+namespace {
+
+constexpr const char *kAccount = "viewer_e2e";
+
+} // namespace
+
+class TestViewerScreens : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppHarness m_app;
+    FotariumServer m_server;
+    QVariantMap m_album;       // the newest album
+    int m_albumImages = 0;
+    QVariantMap m_restricted;  // an album of the "Limit" categories
+
+    // One POST through the application's client, waited for.
+    QJsonObject post(const QString &path, const QJsonObject &body)
+    {
+        QJsonObject answer;
+        bool done = false;
+        HttpRequest::instance()->post(path, body, this, [&](const HttpResult &r) {
+            answer = r.answer;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qWarning("%s: no answer", qPrintable(path));
+        return answer;
+    }
+
+    QVariantMap firstAlbum(const QJsonObject &page)
+    {
+        const auto list = AesEncrypt::decryptJson(page.value("data").toObject().value("list").toString());
+        if (!list || !list->isArray() || list->toArray().isEmpty())
+            return {};
+        const QJsonObject album = list->toArray().first().toObject();
+        return QVariantMap{{"type", album.value("type").toInt()}, {"imageId", album.value("imageId").toInt()},
+                           {"title", album.value("title").toString()}, {"coverUrl", album.value("coverUrl").toString()}};
+    }
+
+    QQuickItem *openAlbum(const QVariantMap &album, QSize window)
+    {
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/SettingPage"));
+        m_app.waitForScreen(QStringLiteral("/SettingPage"));
+        m_app.resize(window.width(), window.height());
+        RouteManager::instance()->push(QStringLiteral("/BigImage"), album);
+        QQuickItem *screen = m_app.waitForScreen(QStringLiteral("/BigImage"));
+        if (screen)
+            (void)QTest::qWaitFor([&] { return m_app.window()->activeFocusItem() != nullptr; }, 1000);
+        return screen;
+    }
+
+    QString text(const QString &objectName)
+    {
+        QObject *o = m_app.find(objectName);
+        return o ? o->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
+    }
+
+    void click(QObject *object)
+    {
+        auto *item = qobject_cast<QQuickItem *>(object);
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    static bool imageReady(QObject *view)
+    {
+        // "albumImage" Image inside an AlbumImageView: status 1 is Image.Ready.
+        return view && view->property("status").toInt() == 1;
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("FOTARIUM_VIEWER_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(400);
+        m_app.window()->grabWindow().save(QDir(folder).filePath(name));
+    }
+
+    void setDark(bool dark)
+    {
+        SettingUtil::instance()->setBrightness(dark ? 2 : 1);
+        ThemeProvider::instance()->notify();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_app.start(m_server.baseUrl()));
+        m_app.window()->requestActivate();
+        // Let the start-up loading screen finish its sequence before the viewers are opened.
+        QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
+        auto *loader = m_app.findController<LoadDataPageController>(loading);
+        QVERIFY(loader);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->showServerList() || !loader->errorText().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader->running(), 15000);
+        const QString base = m_server.baseUrl();
+        ServerInfo::instance()->setImageBases(base + "/img/cover", base + "/img/big", base + "/img/thumb");
+
+        const QJsonObject registered = post("/UserRegister", {{"email", "viewer@example.com"}, {"account", kAccount},
+                                                              {"password", "secret123"}, {"nickName", "看图"}, {"sex", 0}});
+        QVERIFY(registered.value("RegisterResult").toBool());
+        UserManager::instance()->user()->setAccount(QString::fromLatin1(kAccount));
+
+        m_album = firstAlbum(post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 1}}));
+        m_restricted = firstAlbum(post("/Image/AllCategory", {{"type", 901}, {"startIndex", 0}, {"requestCount", 1}}));
+        QVERIFY(!m_album.isEmpty() && !m_restricted.isEmpty());
+        const QJsonObject urls = post("/Image/ImageUrl", {{"account", kAccount}, {"type", m_album.value("type").toInt()},
+                                                          {"imageId", m_album.value("imageId").toInt()}, {"fromMem", true}});
+        m_albumImages = int(AesEncrypt::decryptJson(urls.value("data").toString())->toArray().size());
+        QVERIFY(m_albumImages >= 8);
+    }
+
+    void init()
+    {
+        // Close the last case's viewer first: signing in again would make it ask for its album.
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/SettingPage"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/SettingPage")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UserManager::instance()->user()->setAccount(QString::fromLatin1(kAccount));
+        SettingUtil::instance()->setTime(1);
+        SettingUtil::instance()->setPortraitSwitchDirection(0);
+        SettingUtil::instance()->setThumbnailType(0);
+        setDark(false);
+    }
+
+    void landscapeViewerPagesByKeysAndButtons()
+    {
+        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("landscapeMultBigImage"));
+        auto *c = m_app.findController<LandscapeMultBigImageController>(screen);
+        QVERIFY(c);
+        const int pages = (m_albumImages + 7) / 8;
+        QTRY_COMPARE(text("pageIndicator"), QStringLiteral("1 / %1").arg(pages));
+        QCOMPARE(text("albumTitle"), m_album.value("title").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("landscapeItem_0")))), 10000);
+        // The first image is drawn at the window's height.
+        auto *first = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("landscapeImage"), m_app.find(QStringLiteral("landscapeItem_0"))));
+        QCOMPARE(first->height(), 960.0);
+        screenshot(QStringLiteral("viewer-landscape-light.png"));
+
+        auto *list = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("imageList")));
+        QVERIFY(list);
+        m_app.pressKey(Qt::Key_Down);
+        QTRY_COMPARE(list->property("contentY").toReal() - list->property("originY").toReal(), 0.3 * 960);
+        m_app.pressKey(Qt::Key_Down, true); // held: nothing more
+        QTest::qWait(30);
+        QCOMPARE(c->contentOffset(), 0.3 * 960);
+        m_app.pressKey(Qt::Key_Up);
+        QTRY_COMPARE(c->contentOffset(), 0.0);
+
+        m_app.pressKey(Qt::Key_Right);
+        QTRY_COMPARE(text("pageIndicator"), QStringLiteral("2 / %1").arg(pages));
+        m_app.pressKey(Qt::Key_Left);
+        m_app.pressKey(Qt::Key_Left); // the first page stays
+        QTRY_COMPARE(text("pageIndicator"), QStringLiteral("1 / %1").arg(pages));
+
+        // A click on a button leaves the keys with the viewer.
+        click(m_app.find(QStringLiteral("nextPageButton")));
+        QTRY_COMPARE(text("pageIndicator"), QStringLiteral("2 / %1").arg(pages));
+        m_app.pressKey(Qt::Key_Down);
+        QTRY_COMPARE(c->contentOffset(), 0.3 * 960);
+        click(m_app.find(QStringLiteral("scrollTopButton")));
+        QTRY_COMPARE(c->contentOffset(), 0.0);
+        m_app.pressKey(Qt::Key_Right); // to the third page, or stays on the last
+        const int afterRight = std::min(2, pages - 1);
+        QTRY_COMPARE(c->currentPage(), afterRight);
+        click(m_app.find(QStringLiteral("previousPageButton")));
+        QTRY_COMPARE(c->currentPage(), afterRight - 1);
+
+        // The page list jumps and scrolls back to the top.
+        m_app.pressKey(Qt::Key_Down);
+        click(m_app.find(QStringLiteral("switchPageButton")));
+        QTRY_VERIFY(m_app.find(QStringLiteral("pageListEntry_0")));
+        QTRY_VERIFY(m_app.find(QStringLiteral("pageListDrawer"))->property("opened").toBool());
+        QCOMPARE(m_app.find(QStringLiteral("pageListEntry_0"))->property("text").toString(), QStringLiteral("第1页"));
+        click(m_app.find(QStringLiteral("pageListEntry_0")));
+        QTRY_COMPARE(text("pageIndicator"), QStringLiteral("1 / %1").arg(pages));
+        QTRY_COMPARE(c->contentOffset(), 0.0);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("pageListDrawer"))->property("visible").toBool());
+        m_app.pressKey(Qt::Key_Right); // keys still reach the viewer after the drawer
+        QTRY_COMPARE(c->currentPage(), 1);
+
+        // Other keys do nothing; Escape closes the viewer.
+        m_app.pressKey(Qt::Key_A);
+        m_app.pressKey(Qt::Key_PageDown);
+        QCOMPARE(c->currentPage(), 1);
+        const int depth = m_app.stackDepth();
+        m_app.pressKey(Qt::Key_Escape);
+        QTRY_COMPARE(m_app.stackDepth(), depth - 1);
+    }
+
+    void tappingAnImageOpensTheZoomViewAndComesBack()
+    {
+        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<LandscapeMultBigImageController>(screen);
+        QTRY_COMPARE(c->pageCount(), (m_albumImages + 7) / 8);
+        c->nextPage();
+        m_app.pressKey(Qt::Key_Down);
+        QTRY_COMPARE(c->contentOffset(), 0.3 * 960);
+        QObject *item = nullptr;
+        QTRY_VERIFY((item = m_app.find(QStringLiteral("landscapeItem_0"))));
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), item)), 10000);
+        click(m_app.find(QStringLiteral("landscapeImage"), item));
+
+        QObject *zoom = nullptr;
+        QTRY_VERIFY((zoom = m_app.find(QStringLiteral("zoomImage"))));
+        QTRY_VERIFY(zoom->property("opened").toBool());
+        auto *z = zoom->findChild<ZoomImageController *>();
+        QVERIFY(z);
+        QCOMPARE(z->scale(), 2.0);
+        QCOMPARE(z->offset(), QPointF(-900, -480));
+        QCOMPARE(z->viewSize(), QSizeF(1800, 960));
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("zoomLayer")))), 10000);
+        // The layer shows the image's page at 2x: the layer is drawn twice as large, centred.
+        auto *layer = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("zoomLayer")));
+        QCOMPARE(layer->scale(), 2.0);
+        QCOMPARE(layer->position(), QPointF(-900, -480));
+        screenshot(QStringLiteral("viewer-zoom-light.png"));
+
+        // A double click: 1x, the whole image.
+        const QPoint middle(900, 480);
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, middle, 30);
+        QTRY_COMPARE(z->scale(), 1.0);
+        QCOMPARE(z->offset(), QPointF(0, 0));
+        QTest::qWait(z->doubleTapMs() + 100);
+        QVERIFY(m_app.find(QStringLiteral("zoomImage"))); // a double tap does not close
+
+        // A single click closes it; the viewer is where it was, and keys reach it again.
+        QSignalSpy closing(z, &ZoomImageController::closeRequested);
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, middle);
+        QVERIFY(closing.wait(2000));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);
+        QCOMPARE(c->currentPage(), 1);
+        QCOMPARE(c->contentOffset(), 0.3 * 960);
+        m_app.pressKey(Qt::Key_Up);
+        QTRY_COMPARE(c->contentOffset(), 0.0);
+
+        // The back button closes a second opening, which starts at 2x again.
+        click(m_app.find(QStringLiteral("landscapeImage"), m_app.find(QStringLiteral("landscapeItem_0"))));
+        QTRY_VERIFY((zoom = m_app.find(QStringLiteral("zoomImage"))));
+        QCOMPARE(zoom->findChild<ZoomImageController *>()->scale(), 2.0);
+        QTRY_VERIFY(zoom->property("opened").toBool());
+        click(m_app.find(QStringLiteral("zoomBackButton"), zoom));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);
+        QCOMPARE(c->currentPage(), 1);
+    }
+
+    void portraitViewerShowsImagesPlaysAndSaves()
+    {
+        QQuickItem *screen = openAlbum(m_album, QSize(600, 960));
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("portraitBrowseBigImage"));
+        auto *c = m_app.findController<PortraitBrowseBigImageController>(screen);
+        QVERIFY(c);
+        QTRY_COMPARE(text("pageNumber"), QStringLiteral("1 / %1").arg(m_albumImages));
+        QCOMPARE(text("albumTitle"), m_album.value("title").toString());
+        // The shown image and its neighbour are decoded before any page turn.
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("portraitPage_0")))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("portraitPage_1")))), 10000);
+        screenshot(QStringLiteral("viewer-portrait-light.png"));
+
+        // A tap hides the controls and shows the progress bar; another brings them back.
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 500));
+        QTRY_VERIFY(c->controlsHidden());
+        QVERIFY(m_app.find(QStringLiteral("progressBar"))->property("visible").toBool());
+        QVERIFY(!m_app.find(QStringLiteral("pageNumber"))->property("visible").toBool());
+        QVERIFY(!m_app.find(QStringLiteral("titleArea"))->property("visible").toBool());
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 500));
+        QTRY_VERIFY(!c->controlsHidden());
+
+        // Auto-play at 2 s turns to the next image, sliding.
+        SettingUtil::instance()->setTime(0);
+        click(m_app.find(QStringLiteral("playButton")));
+        QTRY_VERIFY(c->isPlaying());
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("开始定时翻页"));
+        QCOMPARE(m_app.find(QStringLiteral("playButton"))->property("text").toString(), QStringLiteral("停止"));
+        QTRY_COMPARE_WITH_TIMEOUT(text("pageNumber"), QStringLiteral("2 / %1").arg(m_albumImages), 4000);
+        auto *pager = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("pager")));
+        QTRY_COMPARE(pager->property("contentY").toReal() - pager->property("originY").toReal(), 960.0);
+        click(m_app.find(QStringLiteral("playButton")));
+        QTRY_VERIFY(!c->isPlaying());
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("结束定时翻页"));
+
+        // The thumbnail drawer jumps without animation.
+        click(m_app.find(QStringLiteral("switchPageButton")));
+        QTRY_VERIFY(m_app.find(QStringLiteral("thumbnailDrawer"))->property("opened").toBool());
+        QTRY_VERIFY(m_app.find(QStringLiteral("thumbnail_3")));
+        screenshot(QStringLiteral("viewer-portrait-thumbnails-light.png"));
+        click(m_app.find(QStringLiteral("thumbnail_3")));
+        QTRY_COMPARE(text("pageNumber"), QStringLiteral("4 / %1").arg(m_albumImages));
+        QCOMPARE(pager->property("contentY").toReal() - pager->property("originY").toReal(), 3 * 960.0);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("thumbnailDrawer"))->property("visible").toBool());
+
+        // Saving writes the shown image into the Downloads folder, named after its address.
+        const QString downloads = QDir(m_app.home()).filePath(QStringLiteral("Downloads"));
+        QCOMPARE(c->downloadsFolder(), downloads);
+        Toast::instance()->hide();
+        QSignalSpy saved(c, &PortraitBrowseBigImageController::saveFinished);
+        click(m_app.find(QStringLiteral("saveButton")));
+        QVERIFY(saved.wait(10000));
+        const QString file = QDir(downloads).filePath(QStringLiteral("004.jpg"));
+        QCOMPARE(saved.first(), (QVariantList{true, file}));
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("下载成功, 路径:") + file);
+        QFile image(file);
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QVERIFY(image.read(2) == QByteArray("\xFF\xD8"));
+        QVERIFY(image.size() > 1000);
+    }
+
+    void portraitPageListAndHorizontalPager()
+    {
+        SettingUtil::instance()->setThumbnailType(1);
+        SettingUtil::instance()->setPortraitSwitchDirection(1);
+        setDark(true);
+        QVariantMap album = m_album;
+        album.insert(QStringLiteral("initPage"), 5);
+        QQuickItem *screen = openAlbum(album, QSize(600, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<PortraitBrowseBigImageController>(screen);
+        QTRY_COMPARE(text("pageNumber"), QStringLiteral("6 / %1").arg(m_albumImages));
+        auto *pager = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("pager")));
+        QCOMPARE(pager->property("orientation").toInt(), int(Qt::Horizontal));
+        QTRY_COMPARE(pager->property("contentX").toReal() - pager->property("originX").toReal(), 5 * 600.0);
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("portraitPage_5")))), 10000);
+        screenshot(QStringLiteral("viewer-portrait-dark.png"));
+
+        click(m_app.find(QStringLiteral("switchPageButton")));
+        QTRY_VERIFY(m_app.find(QStringLiteral("pageListDrawer"))->property("opened").toBool());
+        QCOMPARE(m_app.find(QStringLiteral("pageListEntry_0"))->property("text").toString(), QStringLiteral("第1页"));
+        screenshot(QStringLiteral("viewer-portrait-pagelist-dark.png"));
+        click(m_app.find(QStringLiteral("pageListEntry_1")));
+        QTRY_COMPARE(text("pageNumber"), QStringLiteral("2 / %1").arg(m_albumImages));
+        QCOMPARE(c->currentIndex(), 1);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("pageListDrawer"))->property("visible").toBool());
+        m_app.pressKey(Qt::Key_Right);
+        QTRY_COMPARE(c->currentIndex(), 2);
+        m_app.pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(m_app.waitForScreen(QStringLiteral("/SettingPage")));
+    }
+
+    void landscapeDarkScreenshot()
+    {
+        if (qEnvironmentVariableIsEmpty("FOTARIUM_VIEWER_SCREENSHOTS"))
+            QSKIP("screenshots only on request");
+        setDark(true);
+        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("landscapeItem_0")))), 10000);
+        screenshot(QStringLiteral("viewer-landscape-dark.png"));
+        click(m_app.find(QStringLiteral("landscapeImage"), m_app.find(QStringLiteral("landscapeItem_0"))));
+        QTRY_VERIFY(m_app.find(QStringLiteral("zoomImage")));
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("zoomLayer")))), 10000);
+        screenshot(QStringLiteral("viewer-zoom-dark.png"));
+        click(m_app.find(QStringLiteral("zoomBackButton")));
+        QTRY_VERIFY(!m_app.find(QStringLiteral("zoomImage")));
+    }
+
+    void restrictedAlbumShowsTheRefusal_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addRow("landscape") << QSize(1800, 960);
+        QTest::addRow("portrait") << QSize(600, 960);
+    }
+
+    void restrictedAlbumShowsTheRefusal()
+    {
+        QFETCH(QSize, window);
+        QQuickItem *screen = openAlbum(m_restricted, window);
+        QVERIFY(screen);
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = m_app.find(QStringLiteral("refusalDialog"), screen)));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("提示"));
+        QCOMPARE(m_app.find(QStringLiteral("refusalInfo"))->property("text").toString(),
+                 QStringLiteral("该图集暂未开放浏览, 请欣赏其他图集"));
+        QCOMPARE(m_app.find(QStringLiteral("refusalOk"))->property("text").toString(), QStringLiteral("确定"));
+        if (window.width() > window.height()) {
+            QCOMPARE(text("pageIndicator"), QStringLiteral("1 / 0"));
+            screenshot(QStringLiteral("viewer-refused-light.png"));
+        } else {
+            QCOMPARE(text("pageNumber"), QStringLiteral("1 / 0"));
+        }
+        click(m_app.find(QStringLiteral("refusalOk")));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        // The title area still works.
+        const int depth = m_app.stackDepth();
+        click(m_app.find(QStringLiteral("backButton"), screen));
+        QTRY_COMPARE(m_app.stackDepth(), depth - 1);
+    }
+
+    void signedOutSeesTheLoginScreenAndTheAlbumIsInTheHistory_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addRow("landscape") << QSize(1800, 960);
+        QTest::addRow("portrait") << QSize(600, 960);
+    }
+
+    void signedOutSeesTheLoginScreenAndTheAlbumIsInTheHistory()
+    {
+        QFETCH(QSize, window);
+        UserManager::instance()->user()->setAccount(QString());
+        const QByteArray before = m_server.log();
+        QQuickItem *screen = openAlbum(m_album, window);
+        QVERIFY(screen);
+        QObject *login = m_app.find(QStringLiteral("signedOutLogin"), screen);
+        QVERIFY(login);
+        QTRY_VERIFY(login->property("item").value<QObject *>());
+        QVERIFY(login->property("source").toString().endsWith(QStringLiteral("/LoginPage.qml"))
+                || login->property("source").toString().endsWith(QStringLiteral("/PlaceholderPage.qml")));
+        QVERIFY(!m_app.find(window.width() > window.height() ? QStringLiteral("keyHandler") : QStringLiteral("viewerBody"), screen)
+                     ->property("visible").toBool());
+        const QVariantList history = UserManager::instance()->user()->historyImageList();
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.first().toMap(), m_album);
+        QTest::qWait(100);
+        const QByteArray since = m_server.log().mid(before.size());
+        QVERIFY2(!since.contains("/Image/ImageUrl"), since.constData());
+    }
+
+    void cleanupTestCase()
+    {
+        UserManager::instance()->user()->setAccount(QString());
+    }
+};
+
+QTEST_MAIN(TestViewerScreens)
+#include "tst_viewer_screens.moc"
