@@ -99,7 +99,8 @@ private slots:
         QFETCH(QString, toast);
         SearchPageController page;
         QCOMPARE(page.switchSearchResultPage(text), accepted);
-        QCOMPARE(Toast::instance()->text(), toast);
+        // A hidden toast keeps its last text: only a showing one counts.
+        QCOMPARE(Toast::instance()->showing() ? Toast::instance()->text() : QString(), toast);
         QCOMPARE(user()->historySearchList(), accepted ? QStringList{text} : QStringList{});
         QCOMPARE(RouteManager::instance()->currentRoute(), accepted ? QStringLiteral("/SearchResultPage") : QString());
     }
@@ -125,7 +126,7 @@ private slots:
         page.openWord("林");
         QCOMPARE(RouteManager::instance()->currentRoute(), QStringLiteral("/SearchResultPage"));
         QVERIFY(user()->historySearchList().isEmpty());
-        QVERIFY(Toast::instance()->text().isEmpty());
+        QVERIFY(!Toast::instance()->showing());
     }
 
     void popularWords()
