@@ -6,7 +6,7 @@ import Fotarium
 // A drop-down selector: the chosen option's label and an arrow; a menu of the options.
 Item {
     id: select
-    property alias items: state.items
+    property alias items: selection.items
     property string value
     property string hint: "点击选择"
     property real fontSize: 16
@@ -15,25 +15,26 @@ Item {
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
 
+    // Not "state": inside the button and the menu entries that name is their own property.
     SelectWidgetState {
-        id: state
+        id: selection
         selectedValue: select.value
     }
 
     ToolButton {
         id: button
         objectName: "selectButton"
-        text: state.title
+        text: selection.title
         font.pixelSize: select.fontSize
-        icon.source: state.open ? "qrc:/Fotarium/assets/icons/expand_less.svg"
+        icon.source: selection.open ? "qrc:/Fotarium/assets/icons/expand_less.svg"
                                 : "qrc:/Fotarium/assets/icons/expand_more.svg"
         icon.color: ThemeProvider.onSurface
         LayoutMirroring.enabled: true
-        ToolTip.visible: hovered && !state.open
+        ToolTip.visible: hovered && !selection.open
         ToolTip.text: select.hint
         onPressed: {
-            state.toggle()
-            if (state.open)
+            selection.toggle()
+            if (selection.open)
                 menu.popup(button, 25, 30)
         }
     }
@@ -43,26 +44,28 @@ Item {
         objectName: "selectMenu"
         property bool chosen: false
         onAboutToShow: chosen = false
-        onClosed: if (!chosen) state.dismiss()
+        onClosed: if (!chosen) selection.dismiss()
         Repeater {
-            model: state.items
+            model: selection.items
             delegate: MenuItem {
                 required property var modelData
+                required property int index
+                objectName: "selectOption_" + index
                 height: 48
                 text: modelData.label
                 font.pixelSize: select.fontSize
-                palette.windowText: modelData.value === state.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
+                palette.windowText: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                 contentItem: Label {
                     text: modelData.label
                     font.pixelSize: select.fontSize
-                    color: modelData.value === state.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
+                    color: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                     verticalAlignment: Text.AlignVCenter
                     leftPadding: 12
                 }
                 onTriggered: {
                     menu.chosen = true
                     select.changed(modelData.value)
-                    state.choose(modelData.value)
+                    selection.choose(modelData.value)
                 }
             }
         }

@@ -113,6 +113,16 @@ void AppHarness::pressKey(Qt::Key key, bool autoRepeat) const
     QGuiApplication::sendEvent(m_window, &release);
 }
 
+void AppHarness::typeText(const QString &text) const
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(m_window, &release);
+    }
+}
+
 void AppHarness::resize(int width, int height) const
 {
     m_window->resize(width, height);

@@ -29,6 +29,8 @@ public:
 
     // Sends a key press (and release) to the window.
     void pressKey(Qt::Key key, bool autoRepeat = false) const;
+    // Types `text` into whatever holds the focus, one character at a time, as a keyboard does.
+    void typeText(const QString &text) const;
     void resize(int width, int height) const;
 
 private:

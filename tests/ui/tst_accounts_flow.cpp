@@ -3,7 +3,7 @@
 // let the loading screen restore the login, see the user in the drawer, log out; a login from
 // another computer makes the next automatic login fail; the drawer's rules without a user; the
 // bind-e-mail prompt; and the password never leaves the credential store.
-// With FOTARIUM_ACCOUNTS_SCREENSHOTS=<folder> the tests also write screenshots there.
+// With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
 // FOTARIUM_TEST_NEEDS_KEYRING
 #include "app_harness.h"
 #include "fotarium_server.h"
@@ -20,6 +20,7 @@
 #include "toast.h"
 #include "upgrade.h"
 #include "user_manager.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -79,21 +80,12 @@ private:
         QVERIFY(field);
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(m_app.window(), &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(m_app.window(), &release);
-        }
+        m_app.typeText(text);
     }
 
     void screenshot(const QString &name)
     {
-        const QString folder = qEnvironmentVariable("FOTARIUM_ACCOUNTS_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(500);
-        m_app.window()->grabWindow().save(QDir(folder).filePath(name));
+        Screenshots::save(m_app.window(), name);
     }
 
     void setDark(bool dark)
@@ -408,7 +400,7 @@ private slots:
 
     void screensInTheTallWindow()
     {
-        if (qEnvironmentVariableIsEmpty("FOTARIUM_ACCOUNTS_SCREENSHOTS"))
+        if (!Screenshots::requested())
             QSKIP("screenshots only on request");
         m_app.resize(600, 960);
         setDark(true);

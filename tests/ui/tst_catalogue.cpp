@@ -1,7 +1,7 @@
 // The catalogue screens end to end against fotarium-server: the category guide and its
 // filter, a category's albums to the last page with its favourite star, the model directory
 // and a model's works, a search naming a model, and all three kinds in the favourites screen.
-// With CATALOGUE_SCREENSHOTS set to a folder, each screen is saved there as it is checked.
+// With FOTARIUM_SCREENSHOT_DIR set to a folder, each screen is saved there as it is checked.
 #include "album_list_model.h"
 #include "app_harness.h"
 #include "classify_guide_data.h"
@@ -18,6 +18,7 @@
 #include "user.h"
 #include "user_favourites.h"
 #include "user_manager.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QtTest>
@@ -34,12 +35,7 @@ private:
 
     void shoot(const QString &name)
     {
-        const QString dir = qEnvironmentVariable("CATALOGUE_SCREENSHOTS");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600);
-        QDir().mkpath(dir);
-        m_app.window()->grabWindow().save(QDir(dir).filePath(QStringLiteral("catalogue-%1.png").arg(name)));
+        Screenshots::save(m_app.window(), QStringLiteral("catalogue-%1").arg(name), 600);
     }
 
     static void press(QObject *button)

@@ -19,6 +19,7 @@
 #include "setting_util.h"
 #include "shared_preferences_util.h"
 #include "theme_provider.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -337,10 +338,8 @@ private slots:
 
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("FOTARIUM_SCREENSHOT_DIR");
-        if (dir.isEmpty())
+        if (!Screenshots::requested())
             QSKIP("FOTARIUM_SCREENSHOT_DIR not set");
-        QDir().mkpath(dir);
         selectTab(0);
         struct Shot { const char *name; int width; int height; int brightness; };
         const Shot shots[] = {
@@ -356,8 +355,7 @@ private slots:
             auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
             commend->loadDataAsync();
             QTRY_COMPARE_WITH_TIMEOUT(commend->model()->status(), AlbumListModel::Ready, 10000);
-            QTest::qWait(3000);
-            QVERIFY(m_window->grabWindow().save(dir + QLatin1Char('/') + QLatin1String(shot.name) + QStringLiteral(".png")));
+            Screenshots::save(m_window.get(), QLatin1String(shot.name), 3000);
         }
         selectTab(1);
         m_window->resize(1800, 960);

@@ -3,7 +3,7 @@
 // portrait viewer in a tall one (page number, neighbour ready, auto-play, saving into the
 // Downloads folder), the refusal dialog of a restricted album, and a signed-out user.
 //
-// With FOTARIUM_VIEWER_SCREENSHOTS=<folder> the tests also write screenshots there.
+// With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
 #include "aes_encrypt.h"
 #include "app_harness.h"
 #include "fotarium_server.h"
@@ -18,6 +18,7 @@
 #include "toast.h"
 #include "user_manager.h"
 #include "zoom_image_controller.h"
+#include "screenshots.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -98,11 +99,7 @@ private:
 
     void screenshot(const QString &name)
     {
-        const QString folder = qEnvironmentVariable("FOTARIUM_VIEWER_SCREENSHOTS");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(400);
-        m_app.window()->grabWindow().save(QDir(folder).filePath(name));
+        Screenshots::save(m_app.window(), name);
     }
 
     void setDark(bool dark)
@@ -375,7 +372,7 @@ private slots:
 
     void landscapeDarkScreenshot()
     {
-        if (qEnvironmentVariableIsEmpty("FOTARIUM_VIEWER_SCREENSHOTS"))
+        if (!Screenshots::requested())
             QSKIP("screenshots only on request");
         setDark(true);
         QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));

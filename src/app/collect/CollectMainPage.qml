@@ -8,6 +8,8 @@ RoutePage {
     id: page
     objectName: "collectMainPage"
 
+    // Passed to the tabs by this name: inside them, "controller" is their own property.
+    readonly property alias pageController: controller
     CollectPageController { id: controller }
 
     header: Column {
@@ -36,7 +38,7 @@ RoutePage {
         currentIndex: tabs.currentIndex
         onCurrentIndexChanged: tabs.currentIndex = currentIndex
         CollectImagePage {}
-        CollectModelPage { controller: controller }
-        CollectAlbumPage { controller: controller }
+        CollectModelPage { controller: page.pageController }
+        CollectAlbumPage { controller: page.pageController }
     }
 }

@@ -9,6 +9,8 @@ RoutePage {
     objectName: "messageBoardPage"
     header: CentredAppBar { title: "留言板" }
 
+    // Passed to the reply page by this name: inside it, "controller" is its own property.
+    readonly property alias boardController: controller
     readonly property real w: width
     readonly property real h: height
     readonly property bool big: AppGlobal.bigScreen
@@ -98,7 +100,7 @@ RoutePage {
 
     ReplyPage {
         id: replyPage
-        controller: controller
+        controller: page.boardController
         big: page.big
     }
 }
