@@ -359,8 +359,7 @@ private slots:
         }
         selectTab(1);
         m_window->resize(1800, 960);
-        QTest::qWait(3000);
-        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/home-newest-wide-dark.png")));
+        Screenshots::save(m_window.get(), QStringLiteral("home-newest-wide-dark"), 3000);
     }
 
     void cleanupTestCase()
