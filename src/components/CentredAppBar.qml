@@ -9,6 +9,8 @@ ToolBar {
     property string title
     property bool showBack: true
     Material.foreground: ThemeProvider.onPrimary
+    // The bar's children are anchored, so they give it no height of its own.
+    implicitHeight: 56
     background: Rectangle { color: ThemeProvider.primary }
 
     ToolButton {

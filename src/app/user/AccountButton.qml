@@ -11,8 +11,15 @@ Button {
     implicitHeight: 50
     enabled: !busy
     highlighted: true
-    Material.background: ThemeProvider.primary
     Material.foreground: ThemeProvider.onPrimary
+    // Drawn here rather than through the style, so the fill follows the scheme in every state.
+    background: Rectangle {
+        implicitHeight: 50
+        radius: 4
+        color: button.down ? Qt.darker(ThemeProvider.primary, 1.15)
+             : button.hovered ? Qt.lighter(ThemeProvider.primary, 1.08) : ThemeProvider.primary
+        opacity: button.enabled ? 1 : 0.6
+    }
     font.pixelSize: fontSize
     contentItem: Item {
         implicitWidth: label.implicitWidth
