@@ -128,3 +128,17 @@ void AppHarness::resize(int width, int height) const
     m_window->resize(width, height);
     QTest::qWait(50);
 }
+
+QJsonObject AppHarness::post(const QString &path, const QJsonObject &body)
+{
+    QObject context;
+    QJsonObject answer;
+    bool done = false;
+    HttpRequest::instance()->post(path, body, &context, [&](const HttpResult &r) {
+        answer = r.answer;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("%s: no answer", qPrintable(path));
+    return answer;
+}

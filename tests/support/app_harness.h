@@ -2,6 +2,7 @@
 // Starts the whole application in the test process (platform services, start-up sequence,
 // root window) with a private HOME, and finds screens and their controllers.
 
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,6 +33,9 @@ public:
     // Types `text` into whatever holds the focus, one character at a time, as a keyboard does.
     void typeText(const QString &text) const;
     void resize(int width, int height) const;
+    // One POST through the application's own client, waited for (10 s); the decoded answer,
+    // empty when none came.
+    static QJsonObject post(const QString &path, const QJsonObject &body);
 
 private:
     QTemporaryDir m_home;

@@ -21,6 +21,7 @@
 #include "upgrade.h"
 #include "user_manager.h"
 #include "screenshots.h"
+#include "fixed_device_identifier.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -30,15 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FixedDeviceIdentifier final : public DeviceIdentifier {
-public:
-    explicit FixedDeviceIdentifier(QByteArray id) : m_id(std::move(id)) {}
-    QByteArray machineId() const override { return m_id; }
-
-private:
-    QByteArray m_id;
-};
 
 const QString kAccount = QStringLiteral("flow_user_01");
 const QString kEmail = QStringLiteral("flow.user@example.com");

@@ -34,18 +34,7 @@ private:
 
     User *user() { return UserManager::instance()->user(); }
 
-    QJsonObject post(const QString &path, const QJsonObject &body)
-    {
-        QJsonObject answer;
-        bool done = false;
-        HttpRequest::instance()->post(path, body, this, [&](const HttpResult &r) {
-            answer = r.answer;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 10000))
-            qWarning("%s: no answer", qPrintable(path));
-        return answer;
-    }
+    static QJsonObject post(const QString &path, const QJsonObject &body) { return AppHarness::post(path, body); }
 
     QQuickItem *show(const QString &route, const QVariantMap &arguments = {})
     {

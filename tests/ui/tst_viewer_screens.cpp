@@ -41,19 +41,7 @@ private:
     int m_albumImages = 0;
     QVariantMap m_restricted;  // an album of the "Limit" categories
 
-    // One POST through the application's client, waited for.
-    QJsonObject post(const QString &path, const QJsonObject &body)
-    {
-        QJsonObject answer;
-        bool done = false;
-        HttpRequest::instance()->post(path, body, this, [&](const HttpResult &r) {
-            answer = r.answer;
-            done = true;
-        });
-        if (!QTest::qWaitFor([&] { return done; }, 10000))
-            qWarning("%s: no answer", qPrintable(path));
-        return answer;
-    }
+    static QJsonObject post(const QString &path, const QJsonObject &body) { return AppHarness::post(path, body); }
 
     QVariantMap firstAlbum(const QJsonObject &page)
     {

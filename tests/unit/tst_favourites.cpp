@@ -7,6 +7,7 @@
 #include "loopback_http_server.h"
 #include "settings_preference_store.h"
 #include "shared_preferences_util.h"
+#include "server_cipher.h"
 #include <QTemporaryDir>
 #include "user.h"
 #include "user_favourites.h"
@@ -22,20 +23,7 @@ namespace {
 
 using Response = LoopbackHttpServer::Response;
 
-QString encrypt(const QByteArray &plain)
-{
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(plain.size() + 32, '\0');
-    int n1 = 0, n2 = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(BuildConfig::aesKey),
-                       reinterpret_cast<const unsigned char *>(BuildConfig::aesIv));
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n1,
-                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n1, &n2);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(n1 + n2);
-    return QString::fromLatin1(out.toBase64());
-}
+QString encrypt(const QByteArray &plain) { return encryptAsServer(plain); }
 
 // An encrypted "data" whose plain text is `array` written as a JSON string literal.
 QByteArray doubleEncoded(const QByteArray &arrayText)

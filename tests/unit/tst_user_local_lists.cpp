@@ -6,6 +6,7 @@
 #include "shared_preferences_util.h"
 #include "system_device_identifier.h"
 #include "user_manager.h"
+#include "fixed_device_identifier.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -17,15 +18,6 @@
 namespace {
 
 // A computer whose machine identifier is fixed (or absent), for the device-identifier rules.
-class FixedDeviceIdentifier final : public DeviceIdentifier {
-public:
-    explicit FixedDeviceIdentifier(QByteArray id) : m_id(std::move(id)) {}
-    QByteArray machineId() const override { return m_id; }
-
-private:
-    QByteArray m_id;
-};
-
 QVariantMap album(int type, int imageId, const QString &title = QString())
 {
     return {{"type", type},

@@ -13,6 +13,7 @@
 #include "shared_preferences_util.h"
 #include "toast.h"
 #include "user_manager.h"
+#include "fixed_device_identifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,15 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-class FixedDeviceIdentifier final : public DeviceIdentifier {
-public:
-    explicit FixedDeviceIdentifier(QByteArray id) : m_id(std::move(id)) {}
-    QByteArray machineId() const override { return m_id; }
-
-private:
-    QByteArray m_id;
-};
 
 const QString kPassword = QStringLiteral("secret123");
 

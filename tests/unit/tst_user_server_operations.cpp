@@ -13,6 +13,8 @@
 #include "shared_preferences_util.h"
 #include "toast.h"
 #include "user_manager.h"
+#include "server_cipher.h"
+#include "fixed_device_identifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,15 +27,6 @@ Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
-class FixedDeviceIdentifier final : public DeviceIdentifier {
-public:
-    explicit FixedDeviceIdentifier(QByteArray id) : m_id(std::move(id)) {}
-    QByteArray machineId() const override { return m_id; }
-
-private:
-    QByteArray m_id;
-};
-
 void useDevice(const QByteArray &id)
 {
     Platform::instance().setDeviceIdentifier(std::make_unique<FixedDeviceIdentifier>(id));
@@ -42,19 +35,7 @@ void useDevice(const QByteArray &id)
 // Encrypts an answer member the way the application server does.
 QString encrypted(const QJsonObject &payload)
 {
-    const QByteArray plain = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(BuildConfig::aesKey),
-                       reinterpret_cast<const unsigned char *>(BuildConfig::aesIv));
-    QByteArray out(plain.size() + 32, '\0');
-    int written = 0;
-    int last = 0;
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &written,
-                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + written, &last);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(written + last);
-    return QString::fromLatin1(out.toBase64());
+    return encryptAsServer(QJsonDocument(payload).toJson(QJsonDocument::Compact));
 }
 
 LoopbackHttpServer::Response encryptedAnswer(const QJsonObject &payload)

@@ -15,6 +15,7 @@
 #include "shared_preferences_util.h"
 #include "toast.h"
 #include "user_manager.h"
+#include "server_cipher.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -26,22 +27,7 @@
 
 namespace {
 
-// What the server does: AES-256-CBC/PKCS7 over the JSON text, in Base64.
-QString encrypt(const QByteArray &plain)
-{
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(plain.size() + 32, '\0');
-    int n1 = 0;
-    int n2 = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(BuildConfig::aesKey),
-                       reinterpret_cast<const unsigned char *>(BuildConfig::aesIv));
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n1,
-                      reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n1, &n2);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(n1 + n2);
-    return QString::fromLatin1(out.toBase64());
-}
+QString encrypt(const QByteArray &plain) { return encryptAsServer(plain); }
 
 QJsonArray pathsFor(int type, int imageId, int n)
 {

@@ -1,0 +1,8 @@
+#pragma once
+// Encrypts an answer member the way the application server does (AES-256-CBC with the build's
+// key and IV, PKCS#7, Base64), for tests that serve hand-made answers.
+
+#include <QByteArray>
+#include <QString>
+
+QString encryptAsServer(const QByteArray &plain);
