@@ -143,3 +143,22 @@ std::optional<QJsonValue> AesEncrypt::parseJsonValue(const QString &text, QStrin
         error->clear();
     return doc.array().at(0);
 }
+
+std::optional<QJsonObject> AesEncrypt::decryptDataObject(const QJsonObject &answer, QString *error)
+{
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!data.isString()) {
+        if (error)
+            *error = QStringLiteral("the answer has no encrypted \"data\"");
+        return std::nullopt;
+    }
+    const std::optional<QJsonValue> plain = decryptJson(data.toString(), error);
+    if (!plain)
+        return std::nullopt;
+    if (!plain->isObject()) {
+        if (error)
+            *error = QStringLiteral("\"data\" is not an object");
+        return std::nullopt;
+    }
+    return plain->toObject();
+}

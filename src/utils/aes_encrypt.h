@@ -9,6 +9,7 @@
 // On failure decrypt() writes exactly one console line (a Qt warning),
 // "AES decryption error: <reason>", returns no value and hands the reason to the caller.
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -29,6 +30,10 @@ public:
     // Parses text as exactly one JSON value of any kind, including a bare string (some
     // endpoints encode their payload's JSON text once more as a JSON string).
     static std::optional<QJsonValue> parseJsonValue(const QString &text, QString *error = nullptr);
+
+    // The JSON object an answer carries encrypted in its "data" member. Nothing, with a reason
+    // in *error, when the member is not a text, does not decrypt, or holds no object.
+    static std::optional<QJsonObject> decryptDataObject(const QJsonObject &answer, QString *error = nullptr);
 
     AesEncrypt() = delete;
 };

@@ -71,6 +71,8 @@ private slots:
     void failures();
     void decryptJson_data();
     void decryptJson();
+    void decryptDataObject_data();
+    void decryptDataObject();
     void decryptsOnSeveralThreads();
 };
 
@@ -183,6 +185,32 @@ void TestAesEncrypt::decryptJson_data()
                                                      << QJsonValue(QStringLiteral("[1,2]"));
     QTest::addRow("not JSON") << QByteArray("hello") << false << QJsonValue();
     QTest::addRow("two values") << QByteArray("[1],[2]") << false << QJsonValue();
+}
+
+void TestAesEncrypt::decryptDataObject_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QString>("error"); // empty: an object comes out
+    const auto encrypted = [](const QByteArray &plain) { return QString::fromLatin1(opensslEncrypt(plain)); };
+    QTest::addRow("object") << QJsonObject{{"data", encrypted(R"({"a":1})")}} << QString();
+    QTest::addRow("no data") << QJsonObject{{"code", 200}} << QStringLiteral("no encrypted");
+    QTest::addRow("plain data") << QJsonObject{{"data", QJsonObject{{"a", 1}}}} << QStringLiteral("no encrypted");
+    QTest::addRow("undecryptable") << QJsonObject{{"data", "AAAA"}} << QStringLiteral("ciphertext");
+    QTest::addRow("array inside") << QJsonObject{{"data", encrypted("[1]")}} << QStringLiteral("not an object");
+}
+
+void TestAesEncrypt::decryptDataObject()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(QString, error);
+    MessageCapture capture;
+    QString reason;
+    const std::optional<QJsonObject> object = AesEncrypt::decryptDataObject(answer, &reason);
+    QCOMPARE(object.has_value(), error.isEmpty());
+    if (object)
+        QCOMPARE(*object, (QJsonObject{{"a", 1}}));
+    else
+        QVERIFY2(reason.contains(error, Qt::CaseInsensitive), qPrintable(reason));
 }
 
 void TestAesEncrypt::decryptJson()

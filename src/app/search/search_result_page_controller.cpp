@@ -67,15 +67,8 @@ void SearchResultPageController::load()
         QString error = result.error;
         bool ok = result.ok;
         if (ok) {
-            const QJsonValue data = result.answer.value(QStringLiteral("data"));
-            std::optional<QJsonValue> plain;
-            if (!data.isString())
-                error = QStringLiteral("the answer has no encrypted \"data\"");
-            else
-                plain = AesEncrypt::decryptJson(data.toString(), &error);
-            if (plain && !plain->isObject())
-                error = QStringLiteral("\"data\" is not an object");
-            ok = plain && plain->isObject() && apply(plain->toObject(), &error);
+            const std::optional<QJsonObject> plain = AesEncrypt::decryptDataObject(result.answer, &error);
+            ok = plain && apply(*plain, &error);
         }
         if (!ok) {
             LogPrinter::log(QStringLiteral("/SearchText failed: %1").arg(error));
