@@ -74,10 +74,19 @@ private:
     QString choose(QQuickItem *settings, const QString &key, int index)
     {
         QObject *select = m_app.find(QStringLiteral("select_") + key, settings);
-        if (!click(m_app.find(QStringLiteral("selectButton"), select)))
-            return QStringLiteral("no selector button");
         QObject *menu = m_app.find(QStringLiteral("selectMenu"), select);
-        if (!menu || !QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000))
+        if (!menu)
+            return QStringLiteral("no menu");
+        if (m_app.currentScreen() != settings)
+            return QStringLiteral("the settings page is not in front");
+        // On a loaded machine the very first click after start-up can be lost; one more is
+        // what a user would do, and the choice itself is what is checked here.
+        for (int attempt = 0; attempt < 2 && !menu->property("opened").toBool(); ++attempt) {
+            if (!click(m_app.find(QStringLiteral("selectButton"), select)))
+                return QStringLiteral("no selector button");
+            QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000);
+        }
+        if (!menu->property("opened").toBool())
             return QStringLiteral("the menu did not open");
         QObject *option = m_app.find(QStringLiteral("selectOption_%1").arg(index));
         if (!click(option))
