@@ -87,6 +87,9 @@ private slots:
         user()->setCollectImageList({});
         user()->setCollectModelList({});
         user()->setCollectAlbumList({});
+        // The screens open over the main frame, as from its buttons, not over the loading screen.
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
     }
 
     void categoryGuideFilters()
