@@ -2,6 +2,7 @@
 
 #include "aes_encrypt.h"
 #include "http_request.h"
+#include "json_values.h"
 #include "log_printer.h"
 
 #include <QJsonArray>
@@ -11,27 +12,8 @@
 
 namespace {
 
-// The text form of a value that is shown as a name.
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return std::floor(d) == d && std::fabs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isNull() || value.isUndefined())
-        return QStringLiteral("null");
-    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
-}
-
-bool isInteger(const QJsonValue &value)
-{
-    return value.isDouble() && std::floor(value.toDouble()) == value.toDouble() && std::fabs(value.toDouble()) < 2147483648.0;
-}
+using JsonValues::isInteger;
+using JsonValues::textOf;
 
 } // namespace
 
