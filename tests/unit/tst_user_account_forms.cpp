@@ -15,6 +15,7 @@
 #include "settings_preference_store.h"
 #include "shared_preferences_util.h"
 #include "user_manager.h"
+#include "form_reaction.h"
 
 #include <QJSEngine>
 #include <QJsonDocument>
@@ -28,28 +29,9 @@ namespace {
 const QString kPassword = QStringLiteral("secret123");
 const QString kOld = QStringLiteral("<old>");
 
-struct Shown {
-    QString text;       // the last message, "" when none
-    int durationMs = 0;
-    bool asked = false; // a request went out
-};
+using Shown = FormReaction;
 
-// Runs a form's action and waits until every request it started has been answered.
-Shown act(AccountFormController &form, const std::function<void()> &action)
-{
-    QSignalSpy toasts(&form, &AccountFormController::toastShown);
-    QSignalSpy busy(&form, &AccountFormController::busyChanged);
-    action();
-    Shown shown;
-    shown.asked = form.busy() || busy.count() > 0;
-    if (!QTest::qWaitFor([&] { return !form.busy(); }, 15000))
-        qWarning("the request did not end");
-    if (!toasts.isEmpty()) {
-        shown.text = toasts.last().at(0).toString();
-        shown.durationMs = toasts.last().at(1).toInt();
-    }
-    return shown;
-}
+Shown act(AccountFormController &form, const std::function<void()> &action) { return reactionTo(form, action); }
 
 LoopbackHttpServer::Response answer(const QJsonObject &object)
 {

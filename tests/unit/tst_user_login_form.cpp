@@ -14,6 +14,7 @@
 #include "toast.h"
 #include "user_manager.h"
 #include "fixed_device_identifier.h"
+#include "form_reaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,27 +37,11 @@ private:
     std::unique_ptr<SettingsPreferenceStore> m_store;
     int m_storeCount = 0;
 
-    struct Shown {
-        QString text;      // the last message, "" when none
-        int durationMs = 0;
-        bool asked = false; // a request went out
-    };
+    using Shown = FormReaction;
 
-    // Runs an action and waits until every request it started has been answered.
     Shown act(LoginPageController &controller, const std::function<void()> &action)
     {
-        QSignalSpy toasts(&controller, &AccountFormController::toastShown);
-        QSignalSpy busy(&controller, &AccountFormController::busyChanged);
-        action();
-        Shown shown;
-        shown.asked = controller.busy() || busy.count() > 0;
-        if (!QTest::qWaitFor([&] { return !controller.busy(); }, 15000))
-            qWarning("the request did not end");
-        if (!toasts.isEmpty()) {
-            shown.text = toasts.last().at(0).toString();
-            shown.durationMs = toasts.last().at(1).toInt();
-        }
-        return shown;
+        return reactionTo(controller, action);
     }
 
     QString storedPassword()
