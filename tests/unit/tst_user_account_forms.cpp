@@ -16,6 +16,7 @@
 #include "shared_preferences_util.h"
 #include "user_manager.h"
 #include "form_reaction.h"
+#include "remembered_password.h"
 
 #include <QJSEngine>
 #include <QJsonDocument>
@@ -53,22 +54,10 @@ private:
 
     QString unique(const char *prefix) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(++m_unique); }
 
-    QString storedPassword()
-    {
-        std::optional<QString> value;
-        UserManager::instance()->readRememberedPassword(this, [&](bool found, const QString &password, bool) {
-            value = found ? password : QStringLiteral("<none>");
-        });
-        if (!QTest::qWaitFor([&] { return value.has_value(); }, 15000))
-            return QStringLiteral("<no answer>");
-        return *value;
-    }
-
     void storePassword(const QString &password)
     {
-        bool done = false;
-        UserManager::instance()->rememberPassword(this, password, [&](bool ok, const QString &) { done = ok; });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 15000));
+        QString error;
+        QVERIFY2(::storePassword(password, &error), qPrintable(error));
     }
 
     bool post(const QString &path, const QJsonObject &body, QJsonObject *result = nullptr)

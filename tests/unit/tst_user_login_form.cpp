@@ -15,6 +15,7 @@
 #include "user_manager.h"
 #include "fixed_device_identifier.h"
 #include "form_reaction.h"
+#include "remembered_password.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,25 +45,10 @@ private:
         return reactionTo(controller, action);
     }
 
-    QString storedPassword()
-    {
-        std::optional<QString> value;
-        UserManager::instance()->readRememberedPassword(this, [&](bool found, const QString &password, bool) {
-            value = found ? password : QStringLiteral("<none>");
-        });
-        if (!QTest::qWaitFor([&] { return value.has_value(); }, 15000))
-            return QStringLiteral("<no answer>");
-        return *value;
-    }
-
     void storePassword(const QString &password)
     {
-        bool done = false;
-        UserManager::instance()->rememberPassword(this, password, [&](bool ok, const QString &error) {
-            QVERIFY2(ok, qPrintable(error));
-            done = true;
-        });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 15000));
+        QString error;
+        QVERIFY2(::storePassword(password, &error), qPrintable(error));
     }
 
     void registerAccount(const QString &account, const QString &email)
