@@ -1,15 +1,14 @@
 #include "http_server.h"
 
 #include "config.h"
-#include "http_routes.h"
+#include "api_dispatch.h"
 #include "image_store.h"
 #include "server_log.h"
 
 #include <httplib.h>
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 
+#include <algorithm>
 #include <chrono>
 #include <sys/socket.h>
 #include <condition_variable>
@@ -42,16 +41,27 @@ const char *reasonPhrase(int status)
     }
 }
 
-std::string errorBody(int status, const QString &message)
-{
-    const QJsonObject body{{"code", status}, {"error", message}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString();
-}
-
 void setError(httplib::Response &res, int status, const QString &message)
 {
     res.status = status;
-    res.set_content(errorBody(status, message), kJsonType);
+    res.set_content(ApiDispatcher::errorBody(status, message), kJsonType);
+}
+
+// The status refusing a request by its headers alone, before its body is read, or 0.
+// The HTTP library reads (and discards) a body over the limit to its end before it
+// answers, which lets a sender that announces gigabytes hold a worker for as long as it
+// trickles them; an unreadable length must not count as an empty body either.
+int refusedBeforeBody(const httplib::Request &req)
+{
+    if (!req.has_header("Content-Length"))
+        return 0;
+    if (req.get_header_value_count("Content-Length") != 1)
+        return 400;
+    const std::string length = req.get_header_value("Content-Length");
+    if (length.empty() || length.size() > 18
+        || !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 400;
+    return std::stoull(length) > kMaxBodyBytes ? 413 : 0;
 }
 
 // A body that starts like an answer and stops in the middle: not valid JSON.
@@ -66,7 +76,7 @@ struct HttpServer::Impl {
     const ServerConfig &config;
     ImageStore &images;
     httplib::Server server;
-    RouteTable routes;
+    ApiDispatcher dispatcher;
     QString baseUrl;
 
     std::mutex stopMutex;
@@ -102,43 +112,18 @@ struct HttpServer::Impl {
         if (applyFaultBefore(fault, res))
             return;
 
-        const auto route = routes.find(req.path);
-        if (route == routes.end()) {
-            setError(res, 404, QStringLiteral("no such endpoint"));
+        const ApiDispatcher::Answer answer =
+            dispatcher.dispatch(req.path, req.body, QString::fromStdString(req.remote_addr),
+                                baseUrl, config, fault && fault->badCipher);
+        if (answer.status < 200 || answer.status > 299) {
+            res.status = answer.status;
+            res.set_content(answer.body, kJsonType);
             return;
         }
-
-        QJsonObject body;
-        if (!req.body.empty()) {
-            QJsonParseError error{};
-            const QJsonDocument document =
-                QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
-            if (error.error != QJsonParseError::NoError) {
-                setError(res, 400, QStringLiteral("body is not valid JSON: ") + error.errorString());
-                return;
-            }
-            if (!document.isObject()) {
-                setError(res, 400, QStringLiteral("body must be a JSON object"));
-                return;
-            }
-            body = document.object();
-        }
-
-        const PayloadSealer sealer(fault && fault->badCipher);
-        const ApiRequest request(body, QString::fromStdString(req.remote_addr), baseUrl, config,
-                                 sealer);
-        ApiReply reply;
-        try {
-            reply = route->second(request);
-        } catch (const ApiError &error) {
-            setError(res, error.status(), QString::fromStdString(error.what()));
-            return;
-        }
-
-        std::string text = QJsonDocument(reply.body).toJson(QJsonDocument::Compact).toStdString();
+        std::string text = answer.body;
         if (fault && fault->malformed)
             text = malformed(text);
-        res.status = (fault && fault->status != 0) ? fault->status : reply.status;
+        res.status = (fault && fault->status != 0) ? fault->status : answer.status;
         res.set_content(text, kJsonType);
     }
 
@@ -162,13 +147,6 @@ struct HttpServer::Impl {
 
     void install()
     {
-        addServerInfoRoutes(routes);
-        addAccountRoutes(routes);
-        addCatalogueRoutes(routes);
-        addFavouriteRoutes(routes);
-        addNoteRoutes(routes);
-        addViewerRoutes(routes);
-
         server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
         server.set_payload_max_length(kMaxBodyBytes);
         // SO_REUSEADDR lets a restarted server take its port back at once. The library's
@@ -183,9 +161,16 @@ struct HttpServer::Impl {
         server.set_read_timeout(10);
         server.set_write_timeout(10);
 
-        server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
             currentRequest = &req;
             currentStart = Clock::now();
+            if (const int status = refusedBeforeBody(req)) {
+                // The unread body stays in the socket: this connection cannot carry
+                // another request.
+                setError(res, status, QString::fromLatin1(reasonPhrase(status)));
+                res.set_header("Connection", "close");
+                return httplib::Server::HandlerResponse::Handled;
+            }
             return httplib::Server::HandlerResponse::Unhandled;
         });
         server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
@@ -199,7 +184,7 @@ struct HttpServer::Impl {
         });
         server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
             if (res.body.empty())
-                res.set_content(errorBody(res.status, QString::fromLatin1(reasonPhrase(res.status))),
+                res.set_content(ApiDispatcher::errorBody(res.status, QString::fromLatin1(reasonPhrase(res.status))),
                                 kJsonType);
         });
         server.set_exception_handler(

@@ -25,6 +25,19 @@ QByteArray get(const QByteArray &path)
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
 }
 
+// A request of any method with the given extra header lines and body, as sent.
+QByteArray request(const QByteArray &method, const QByteArray &path, const QByteArray &headers,
+                   const QByteArray &body = {})
+{
+    return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers
+           + "\r\n" + body;
+}
+
+QByteArray length(const QByteArray &value)
+{
+    return "Content-Length: " + value + "\r\n";
+}
+
 QString writeConfig(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
 {
     const QString path = dir.filePath(name);
@@ -131,12 +144,47 @@ private slots:
         QTest::addRow("nesting 5000 deep") << post("/ServerInfo", QByteArray(5000, '[') + QByteArray(5000, ']')) << 400;
         QTest::addRow("body over 1 MiB") << post("/NoteSubmit", "{\"account\": \"\", \"name\": \"x\", \"text\": \""
                                                  + QByteArray(1100 * 1024, 'a') + "\"}") << 413;
+        QTest::addRow("bytes after the object") << post("/ServerInfo", QByteArray("{}\0{}", 5)) << 400;
+        QTest::addRow("array for text") << post("/UserLoginCheck", R"({"account": ["a"], "email": "", "password": ""})") << 400;
+        QTest::addRow("number for boolean") << post("/Image/ImageUrl", R"({"account": "a", "type": 1, "imageId": 10001, "fromMem": 1})") << 400;
+        QTest::addRow("text for user id") << post("/GetUserCollectImageIdList", R"({"user_id": "1"})") << 400;
+        QTest::addRow("number for text") << post("/NoteSubmit", R"({"account": "", "name": 5, "text": "x"})") << 400;
+        QTest::addRow("null for text") << post("/SearchText", R"({"text": null, "desc": true})") << 400;
+        QTest::addRow("negative start") << post("/MostNewImage", R"({"startIndex": -1, "requestCount": 5})") << 400;
+        QTest::addRow("count over the limit") << post("/MostNewImage", R"({"startIndex": 0, "requestCount": 1001})") << 400;
+        QTest::addRow("search text over 100") << post("/SearchText", "{\"text\": \"" + QByteArray(101, 'a') + "\", \"desc\": true}") << 400;
+        QTest::addRow("account over 200") << post("/UserAllInfo", "{\"account\": \"" + QByteArray(201, 'a') + "\"}") << 400;
+        // Refused from the headers alone: the server neither waits for the announced
+        // body nor reads an unreadable length as an empty one.
+        QTest::addRow("announced body of 10 GiB") << request("POST", "/ServerInfo", length("10737418240"), "{}") << 413;
+        QTest::addRow("announced body just over 1 MiB") << request("POST", "/ServerInfo", length("1048577"), "{}") << 413;
+        QTest::addRow("negative body length") << request("POST", "/ServerInfo", length("-5"), "{}") << 400;
+        QTest::addRow("body length not a number") << request("POST", "/ServerInfo", length("abc"), "{}") << 400;
+        QTest::addRow("two body lengths") << request("POST", "/ServerInfo", length("2") + length("3"), "{}") << 400;
+        // The HTTP library stops reading chunks at the limit and answers 400.
+        QTest::addRow("chunked body over 1 MiB") << request("POST", "/ServerInfo", "Transfer-Encoding: chunked\r\n",
+                                                            "100001\r\n" + QByteArray(0x100001, 'a') + "\r\n0\r\n\r\n") << 400;
+        QTest::addRow("URI over 8 KiB") << get("/" + QByteArray(9000, 'a')) << 414;
         QTest::addRow("unknown endpoint") << post("/NoSuchThing", "{}") << 404;
+        QTest::addRow("endpoint with a trailing slash") << post("/ServerInfo/", "{}") << 404;
+        QTest::addRow("endpoint in another case") << post("/serverinfo", "{}") << 404;
+        QTest::addRow("PUT of an endpoint") << request("PUT", "/ServerInfo", length("2"), "{}") << 404;
+        QTest::addRow("DELETE of an endpoint") << request("DELETE", "/ServerInfo", {}) << 404;
         QTest::addRow("GET of an endpoint") << get("/ServerInfo") << 404;
         QTest::addRow("unknown page") << get("/index.html") << 404;
         QTest::addRow("dot-dot in image path") << get("/img/big/../../fotarium.sqlite3") << 404;
         QTest::addRow("encoded dot-dot") << get("/img/big/%2e%2e/%2e%2e/fotarium.sqlite3") << 404;
+        QTest::addRow("upper-case encoded dot-dot") << get("/img/big/%2E%2E/%2E%2E/fotarium.sqlite3") << 404;
+        QTest::addRow("double-encoded dot-dot") << get("/img/big/%252e%252e/%252e%252e/fotarium.sqlite3") << 404;
+        QTest::addRow("dot-dot with encoded slashes") << get("/img/big/..%2f..%2ffotarium.sqlite3") << 404;
+        QTest::addRow("backslashes") << get("/img/big/..\\..\\fotarium.sqlite3") << 404;
+        QTest::addRow("encoded backslashes") << get("/img/big/%5c..%5c..%5cfotarium.sqlite3") << 404;
+        QTest::addRow("dot-dot out of /img") << get("/img/../fotarium.sqlite3") << 404;
+        QTest::addRow("dot-dot out of the root") << get("/../fotarium.sqlite3") << 404;
         const QByteArray oldest = album(0).toLatin1();
+        QTest::addRow("dot-dot after a real album") << get("/img/big" + oldest + "/../../../../fotarium.sqlite3") << 404;
+        QTest::addRow("encoded dot-dot after a real album") << get("/img/big" + oldest + "/%2e%2e/%2e%2e/%2e%2e/%2e%2e/fotarium.sqlite3") << 404;
+        QTest::addRow("NUL before another extension") << get("/img/cover" + oldest + "/cover.jpg%00.png") << 404;
         const QByteArray otherType = QStringLiteral("/%1/%2").arg(m_oldest[0]["type"].toInt() + 1)
                                          .arg(m_oldest[0]["imageId"].toInteger()).toLatin1();
         QTest::addRow("image kind unknown") << get("/img/huge" + oldest + "/001.jpg") << 404;
