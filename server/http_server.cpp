@@ -17,7 +17,9 @@
 namespace {
 
 constexpr size_t kMaxBodyBytes = 1024 * 1024;
-constexpr int kWorkerThreads = 32;
+// A kept-alive connection holds its worker until it closes, and connections beyond the
+// pool wait unserved: the pool is larger than the 64 connections of the load test.
+constexpr int kWorkerThreads = 128;
 const char *const kJsonType = "application/json; charset=utf-8";
 
 using Clock = std::chrono::steady_clock;
@@ -78,6 +80,7 @@ struct HttpServer::Impl {
     httplib::Server server;
     ApiDispatcher dispatcher;
     QString baseUrl;
+    int listenSocket = -1;
 
     std::mutex stopMutex;
     std::condition_variable stopCondition;
@@ -152,10 +155,15 @@ struct HttpServer::Impl {
         // SO_REUSEADDR lets a restarted server take its port back at once. The library's
         // default also sets SO_REUSEPORT, which would let a second server share a busy
         // port silently instead of failing to start.
-        server.set_socket_options([](int sock) {
+        server.set_socket_options([this](int sock) {
             const int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listenSocket = sock;
         });
+        // An answer goes out as two writes (head, then body); with Nagle's algorithm the
+        // second waits for the client's delayed acknowledgement, about 40 ms a request
+        // on a kept-alive connection.
+        server.set_tcp_nodelay(true);
         server.set_keep_alive_max_count(100);
         server.set_keep_alive_timeout(5);
         server.set_read_timeout(10);
@@ -224,8 +232,14 @@ int HttpServer::bind(int port)
         bound = d->server.bind_to_any_port("127.0.0.1");
     else if (d->server.bind_to_port("127.0.0.1", port))
         bound = port;
-    if (bound > 0)
+    if (bound > 0) {
         d->baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(bound);
+        // The library listens with a backlog of 5: connections opened together (a
+        // client's parallel downloads, a load test reconnecting) overflow it and wait
+        // for the second or third SYN, 1 to 3 s later. Listening again only widens it.
+        if (d->listenSocket >= 0)
+            ::listen(d->listenSocket, SOMAXCONN);
+    }
     return bound;
 }
 
