@@ -10,6 +10,7 @@
 #include "setting_util.h"
 #include "shared_preferences_util.h"
 
+#include <QImageReader>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -17,6 +18,8 @@
 extern void qml_register_types_Fotarium();
 
 namespace {
+
+constexpr int imageAllocationLimitMiB = 256;
 
 QString windowTitle()
 {
@@ -55,6 +58,8 @@ void startApplication(QQmlApplicationEngine &engine)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.addImportPath(QStringLiteral("qrc:/"));
 
+    // A picture whose header claims a huge size is refused instead of exhausting memory.
+    QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     CustomCacheManager::instance()->emptyCache();
     SharedPreferencesUtil::init();
     SettingUtil::instance()->init();

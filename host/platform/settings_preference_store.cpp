@@ -60,16 +60,30 @@ void SettingsPreferenceStore::remove(const QString &key)
     afterWrite();
 }
 
+bool SettingsPreferenceStore::fileLooksBroken() const
+{
+    if (m_settings->status() == QSettings::FormatError)
+        return true;
+    // A file with content of which not one key could be read (zero-filled after a crash, for
+    // example) would be overwritten by the next write just the same.
+    QFile file(m_settings->fileName());
+    if (!m_settings->allKeys().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return !file.read(64 * 1024).trimmed().isEmpty();
+}
+
 void SettingsPreferenceStore::beforeWrite()
 {
-    if (m_brokenFileSaved || m_settings->status() != QSettings::FormatError)
+    if (m_brokenFileSaved)
+        return;
+    m_brokenFileSaved = true;
+    if (!fileLooksBroken())
         return;
     const QString path = m_settings->fileName();
     const QString copy = path + QStringLiteral(".broken-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (QFile::copy(path, copy))
         std::fprintf(stderr, "Preference store could not be read; kept a copy at %s\n", qPrintable(copy));
-    m_brokenFileSaved = true;
 }
 
 void SettingsPreferenceStore::afterWrite()

@@ -4,8 +4,9 @@
 #include <QSettings>
 #include <memory>
 
-// The key-value preference store: one INI file. A file that QSettings cannot parse is
-// copied aside before the first write, since QSettings silently drops its broken lines.
+// The key-value preference store: one INI file. A file that QSettings cannot parse (or of which
+// it reads nothing) is copied aside before the first write, since QSettings silently drops its
+// broken lines. Several processes may write at once: QSettings merges under a file lock.
 class SettingsPreferenceStore final : public PreferenceStore {
 public:
     explicit SettingsPreferenceStore(const QString &filePath);
@@ -21,6 +22,7 @@ public:
     static QString defaultFilePath();
 
 private:
+    bool fileLooksBroken() const;
     void beforeWrite();
     void afterWrite();
 

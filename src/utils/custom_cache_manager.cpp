@@ -1,8 +1,10 @@
 #include "custom_cache_manager.h"
 
+#include "image_file_check.h"
 #include "log_printer.h"
 #include "platform.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -36,7 +39,7 @@ QString CustomCacheManager::defaultFolder()
 CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_network(new QNetworkAccessManager(this))
 {
-    QDir().mkpath(m_config.folder);
+    claimFolder();
     m_indexTimer.setSingleShot(true);
     m_indexTimer.setInterval(200);
     connect(&m_indexTimer, &QTimer::timeout, this, &CustomCacheManager::flushIndex);
@@ -52,6 +55,33 @@ CustomCacheManager::~CustomCacheManager()
         QFile::remove(download->partPath);
         delete download;
     }
+    if (m_privateFolder)
+        QDir(m_config.folder).removeRecursively();
+}
+
+void CustomCacheManager::claimFolder()
+{
+    // One running instance owns a cache folder; the lock sits beside the folder so that
+    // emptying the folder never removes it. A lock left by a crashed process is stale (its
+    // process is gone) and is taken over.
+    const QString shared = m_config.folder;
+    QDir().mkpath(QFileInfo(shared).absolutePath());
+    m_lock = std::make_unique<QLockFile>(shared + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        // Another instance is running on it: this one keeps its files apart for its lifetime.
+        m_lock.reset();
+        m_config.folder = shared + QStringLiteral("-") + QString::number(QCoreApplication::applicationPid());
+        m_privateFolder = true;
+        QDir(m_config.folder).removeRecursively();
+        LogPrinter::log(QStringLiteral("Image cache %1 is in use by another instance; using %2").arg(shared, m_config.folder));
+    }
+    QDir().mkpath(m_config.folder);
+    // Partial files of a download that never ended (the process was killed) are never served.
+    QDir dir(m_config.folder);
+    const auto parts = dir.entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : parts)
+        dir.remove(name);
 }
 
 QString CustomCacheManager::fileNameFor(const QString &url)
@@ -261,6 +291,8 @@ void CustomCacheManager::finishDownload(Download *download, const QString &error
 {
     QString path;
     QString failure = error;
+    if (failure.isEmpty())
+        failure = ImageFileCheck::problem(download->partPath);
     if (failure.isEmpty()) {
         const QString name = fileNameFor(download->url);
         path = m_config.folder + QLatin1Char('/') + name;
@@ -311,6 +343,16 @@ void CustomCacheManager::evictBeyondLimit()
         const Entry entry = m_entries.take(byUse[i].second);
         QFile::remove(m_config.folder + QLatin1Char('/') + entry.file);
     }
+}
+
+void CustomCacheManager::discard(const QString &url)
+{
+    const auto it = m_entries.constFind(url);
+    if (it == m_entries.cend())
+        return;
+    QFile::remove(m_config.folder + QLatin1Char('/') + it->file);
+    m_entries.erase(it);
+    scheduleIndexWrite();
 }
 
 void CustomCacheManager::emptyCache()

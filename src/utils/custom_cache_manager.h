@@ -2,7 +2,9 @@
 // The disk cache through which every album image is downloaded. A cached file is named by a
 // hash of its address; a JSON index beside the files records when each was fetched and last
 // used. Emptied at every start; within a run a file older than the stale period is fetched
-// again, and beyond the file limit the least recently used files go.
+// again, and beyond the file limit the least recently used files go. Only a file that reads as
+// an image is kept. One running instance owns the folder (a lock beside it); a second instance
+// started on the same folder works in a private folder of its own.
 
 #include <QDateTime>
 #include <QHash>
@@ -11,11 +13,13 @@
 #include <QQueue>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <qqmlintegration.h>
 
 #include "cache_request.h"
 #include "qml_singleton.h"
 
+class QLockFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QQmlEngine;
@@ -53,6 +57,8 @@ public:
     // Gets the cached file of an address as a file on disk, downloading it when needed.
     void getSingleFile(const QString &url, QObject *context,
                        std::function<void(const QString &filePath, const QString &error)> done);
+    // Forgets an address and removes its file (a file that turned out not to decode).
+    Q_INVOKABLE void discard(const QString &url);
     // Removes every cached file and the index.
     Q_INVOKABLE void emptyCache();
 
@@ -83,6 +89,7 @@ private:
         QString error;
     };
 
+    void claimFolder();
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     bool isFresh(const Entry &entry) const;
     void loadIndex();
@@ -103,4 +110,6 @@ private:
     QList<Download *> m_active;
     QTimer m_indexTimer;
     bool m_indexDirty = false;
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_privateFolder = false;
 };

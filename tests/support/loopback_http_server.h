@@ -135,3 +135,5 @@ private:
     int m_connections = 0;
     QHash<QTcpSocket *, Connection *> m_state;
 };
+
+Q_DECLARE_METATYPE(LoopbackHttpServer::Response)

@@ -6,3 +6,5 @@
 #include <QString>
 
 QString encryptAsServer(const QByteArray &plain);
+// The same with another 32-byte key and 16-byte IV (an answer from a server with the wrong key).
+QString encryptWithKey(const QByteArray &plain, const QByteArray &key, const QByteArray &iv);

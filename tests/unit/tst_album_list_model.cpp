@@ -31,7 +31,21 @@ QJsonObject album(int i)
 using Response = LoopbackHttpServer::Response;
 
 // How the catalogue answers one request.
-enum class Fault { None, Status500, BadCipher, BadEntry, NotJson, Drop };
+enum class Fault {
+    None, Status500, BadCipher, BadEntry, NotJson, Drop,
+    // Bad answers a broken or hostile server may give.
+    DeepNesting, DuplicateKey, Base64Junk, CipherNotBlockMultiple, BadPadding, WrongKey, EmptyList,
+    MissingList, ListNotText, TotalNotNumber, EntriesNotAList
+};
+
+// The encrypted list with the last byte of the next-to-last block flipped: the padding byte of
+// the last block changes to a value above 16.
+QString withBrokenPadding(const QString &encrypted)
+{
+    QByteArray bytes = QByteArray::fromBase64(encrypted.toLatin1());
+    bytes[bytes.size() - 17] = char(bytes[bytes.size() - 17] ^ 0x80);
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 // A catalogue of `total` albums behind "/Paged", answering every request with `fault` until
 // it is cleared.
@@ -51,7 +65,45 @@ struct Catalogue {
             page.append(album(i));
         if (fault == Fault::BadEntry)
             page.append(QJsonObject{{"type", 1}, {"title", "没有编号"}});
-        QString list = encrypt(QJsonDocument(page).toJson(QJsonDocument::Compact));
+        QByteArray plainList = QJsonDocument(page).toJson(QJsonDocument::Compact);
+        if (fault == Fault::DuplicateKey) // the later value counts, as in every JSON reader here
+            plainList.replace("\"title\":", "\"imageId\":\"x\",\"title\":"); // keys are written sorted
+        if (fault == Fault::EntriesNotAList)
+            plainList = R"({"imageId":1})";
+        QString list = encrypt(plainList);
+        QJsonValue listValue(QJsonValue::Undefined);
+        QJsonValue totalValue = total;
+        switch (fault) {
+        case Fault::DeepNesting:
+            return Response::json(200, QByteArray(2000, '[') + QByteArray(2000, ']'));
+        case Fault::Base64Junk:
+            list.insert(8, QStringLiteral("*#"));
+            break;
+        case Fault::CipherNotBlockMultiple:
+            list = QString::fromLatin1(QByteArray(20, '\x5a').toBase64());
+            break;
+        case Fault::BadPadding:
+            list = withBrokenPadding(list);
+            break;
+        case Fault::WrongKey:
+            list = encryptWithKey(plainList, QByteArray(32, 'k'), QByteArray(16, 'i'));
+            break;
+        case Fault::EmptyList:
+            list.clear();
+            break;
+        case Fault::ListNotText:
+            listValue = 5;
+            break;
+        case Fault::TotalNotNumber:
+            totalValue = QStringLiteral("ten");
+            break;
+        default:
+            break;
+        }
+        if (fault == Fault::MissingList) {
+            const QJsonObject answer{{"data", QJsonObject{{"totalCount", total}}}};
+            return Response::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        }
         switch (fault) {
         case Fault::Status500:
             return Response::json(500, R"({"code":500,"error":"injected"})");
@@ -65,7 +117,9 @@ struct Catalogue {
         default:
             break;
         }
-        const QJsonObject answer{{"data", QJsonObject{{"totalCount", total}, {"list", list}}}};
+        if (listValue.isUndefined())
+            listValue = list;
+        const QJsonObject answer{{"data", QJsonObject{{"totalCount", totalValue}, {"list", listValue}}}};
         return Response::json(200, QJsonDocument(answer).toJson(QJsonDocument::Compact));
     }
 };
@@ -271,6 +325,17 @@ private slots:
         QTest::addRow("entry without album number") << Fault::BadEntry;
         QTest::addRow("answer not JSON") << Fault::NotJson;
         QTest::addRow("connection dropped") << Fault::Drop;
+        QTest::addRow("nested 2000 deep") << Fault::DeepNesting;
+        QTest::addRow("duplicate key, the later one bad") << Fault::DuplicateKey;
+        QTest::addRow("junk characters in the Base64") << Fault::Base64Junk;
+        QTest::addRow("ciphertext not a multiple of 16") << Fault::CipherNotBlockMultiple;
+        QTest::addRow("bad padding") << Fault::BadPadding;
+        QTest::addRow("encrypted with another key") << Fault::WrongKey;
+        QTest::addRow("empty list member") << Fault::EmptyList;
+        QTest::addRow("list member missing") << Fault::MissingList;
+        QTest::addRow("list member a number") << Fault::ListNotText;
+        QTest::addRow("total a text") << Fault::TotalNotNumber;
+        QTest::addRow("entries not a list") << Fault::EntriesNotAList;
     }
 
     void failedNextPageAllowsARetry()

@@ -1,16 +1,53 @@
 // The image cache against a real loopback HTTP server: hits, staleness, the file limit,
-// failures, sharing of downloads, emptying and a damaged index.
+// failures, bad images, sharing of downloads, emptying, a damaged index, two instances on one
+// folder and a process killed in the middle of a download.
 #include "custom_cache_manager.h"
+#include "gzip_bytes.h"
 #include "loopback_http_server.h"
+#include "test_images.h"
 
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
 QByteArray imageBytes(const QString &path)
 {
-    return QByteArray("JPEG-BYTES-") + path.toUtf8() + QByteArray(2000, 'x');
+    return TestImages::jpeg(QSize(48, 32), int(qHash(path)));
+}
+
+// A real PNG whose header claims `width` x `height` pixels (the header's checksum is redone so
+// that the claim is believed).
+QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray png = TestImages::png(QSize(8, 8));
+    // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4), ... CRC after 13 bytes.
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    const QByteArray chunk = png.mid(12, 4 + 13);
+    quint32 crc = 0xffffffffu;
+    for (const char ch : chunk) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    qToBigEndian(crc ^ 0xffffffffu, png.data() + 29);
+    return png;
+}
+
+// Run as a child process: downloads one address into a cache folder and waits to be killed.
+int runDownloadingChild(const QString &folder, const QString &url)
+{
+    CustomCacheManager::Config config;
+    config.folder = folder;
+    CustomCacheManager cache(config);
+    cache.getImage(url);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -123,6 +160,146 @@ private slots:
         QTest::addRow("connection dropped") << 200 << true;
     }
 
+    void badImagesAreNotKept_data()
+    {
+        QTest::addColumn<LoopbackHttpServer::Response>("response");
+        QTest::addColumn<QString>("errorPart");
+        const QByteArray jpeg = TestImages::jpeg(QSize(200, 150));
+        QTest::addRow("0 bytes") << LoopbackHttpServer::Response::bytes({}, "image/jpeg") << "Empty";
+        QTest::addRow("truncated JPEG")
+            << LoopbackHttpServer::Response::bytes(jpeg.left(jpeg.size() / 2), "image/jpeg") << "Incomplete JPEG";
+        QTest::addRow("HTML page served as an image")
+            << LoopbackHttpServer::Response::bytes("<html><body>Service unavailable</body></html>", "image/jpeg")
+            << "Not an image";
+        QTest::addRow("PNG claiming 100000 x 100000 pixels")
+            << LoopbackHttpServer::Response::bytes(pngClaiming(100000, 100000), "image/png") << "too large";
+        QTest::addRow("gzip bomb")
+            << LoopbackHttpServer::Response::bytes(GzipBytes::compress(QByteArray(40 * 1024 * 1024, '\0')), "image/jpeg")
+                   .withHeader("Content-Encoding", "gzip")
+            << "";
+    }
+
+    void badImagesAreNotKept()
+    {
+        QFETCH(LoopbackHttpServer::Response, response);
+        QFETCH(QString, errorPart);
+        m_server.on(QStringLiteral("/bad.jpg"), response);
+        CustomCacheManager::Config config;
+        config.folder = m_dir->filePath(QStringLiteral("customCacheKey"));
+        config.maxFileBytes = 4 * 1024 * 1024;
+        CustomCacheManager cache(config);
+
+        QString error;
+        QCOMPARE(fetch(cache, url(QStringLiteral("/bad.jpg")), &error), QString());
+        QVERIFY2(error.contains(errorPart), qPrintable(error));
+        QCOMPARE(cache.fileCount(), 0);
+        QCOMPARE(cache.cachedFile(url(QStringLiteral("/bad.jpg"))), QString());
+        cache.flushIndex();
+        QVERIFY(QDir(cache.folder()).entryList(QDir::Files).isEmpty()
+                || QDir(cache.folder()).entryList(QDir::Files) == QStringList{QFileInfo(cache.indexPath()).fileName()});
+    }
+
+    void hugeClaimedSizeIsRefusedByTheDecoder()
+    {
+        // The decoders refuse a picture beyond the allocation limit rather than allocate it.
+        const int previous = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(256);
+        QByteArray png = pngClaiming(30000, 30000);
+        QBuffer buffer(&png);
+        QImageReader reader(&buffer);
+        const QImage image = reader.read();
+        QImageReader::setAllocationLimit(previous);
+        QVERIFY(image.isNull());
+    }
+
+    void discardedFileIsFetchedAgain()
+    {
+        serveImage(QStringLiteral("/undecodable.jpg"));
+        auto cache = makeCache();
+        const QString path = fetch(*cache, url(QStringLiteral("/undecodable.jpg")));
+        QVERIFY(QFile::exists(path));
+        cache->discard(url(QStringLiteral("/undecodable.jpg")));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(cache->cachedFile(url(QStringLiteral("/undecodable.jpg"))), QString());
+        QVERIFY(!fetch(*cache, url(QStringLiteral("/undecodable.jpg"))).isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/undecodable.jpg")), 2);
+    }
+
+    void orphanFileIsNeverServed()
+    {
+        // A file under the address's name that the index does not know (left by a crash).
+        const QString folder = m_dir->filePath(QStringLiteral("customCacheKey"));
+        QDir().mkpath(folder);
+        const QString address = url(QStringLiteral("/orphan.jpg"));
+        QFile orphan(folder + QLatin1Char('/') + CustomCacheManager::fileNameFor(address));
+        QVERIFY(orphan.open(QIODevice::WriteOnly));
+        orphan.write("stale bytes from another run");
+        orphan.close();
+
+        serveImage(QStringLiteral("/orphan.jpg"));
+        auto cache = makeCache();
+        QCOMPARE(cache->cachedFile(address), QString());
+        const QString path = fetch(*cache, address);
+        QFile served(path);
+        QVERIFY(served.open(QIODevice::ReadOnly));
+        QCOMPARE(served.readAll(), imageBytes(QStringLiteral("/orphan.jpg")));
+    }
+
+    void secondInstanceOnTheSameFolderWorksApart()
+    {
+        serveImage(QStringLiteral("/first.jpg"));
+        serveImage(QStringLiteral("/second.jpg"));
+        auto first = makeCache();
+        const QString firstPath = fetch(*first, url(QStringLiteral("/first.jpg")));
+        QVERIFY(!firstPath.isEmpty());
+
+        QString privateFolder;
+        {
+            auto second = makeCache();
+            privateFolder = second->folder();
+            QVERIFY(privateFolder != first->folder());
+            second->emptyCache(); // what a starting application does
+            QVERIFY(QFile::exists(firstPath));
+            QVERIFY(!fetch(*second, url(QStringLiteral("/second.jpg"))).isEmpty());
+            QVERIFY(!fetch(*second, url(QStringLiteral("/first.jpg"))).isEmpty());
+        }
+        QVERIFY(!QFile::exists(privateFolder)); // the private folder goes with its instance
+        QCOMPARE(first->cachedFile(url(QStringLiteral("/first.jpg"))), firstPath);
+        QVERIFY(!fetch(*first, url(QStringLiteral("/second.jpg"))).isEmpty());
+    }
+
+    void processKilledDuringADownloadLeavesNothingServed()
+    {
+        const QByteArray jpeg = TestImages::jpeg(QSize(300, 200), 7);
+        m_server.on(QStringLiteral("/killed.jpg"), LoopbackHttpServer::Response::headersThenStall(jpeg, "image/jpeg"));
+        const QString folder = m_dir->filePath(QStringLiteral("customCacheKey"));
+        const QString address = url(QStringLiteral("/killed.jpg"));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOTARIUM_CACHE_CHILD_FOLDER"), folder);
+        env.insert(QStringLiteral("FOTARIUM_CACHE_CHILD_URL"), address);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        const auto partFiles = [&] {
+            return QDir(folder).entryInfoList({QStringLiteral("*.part-*")}, QDir::Files);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!partFiles().isEmpty() && partFiles().first().size() > 0, 10000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(QFile::exists(folder + QStringLiteral(".lock"))); // left behind by the killed owner
+
+        m_server.on(QStringLiteral("/killed.jpg"), LoopbackHttpServer::Response::bytes(jpeg, "image/jpeg"));
+        auto cache = makeCache();
+        QCOMPARE(cache->folder(), folder); // the stale lock was taken over
+        QVERIFY(partFiles().isEmpty());
+        QCOMPARE(cache->cachedFile(address), QString());
+        QFile served(fetch(*cache, address));
+        QVERIFY(served.open(QIODevice::ReadOnly));
+        QCOMPARE(served.readAll(), jpeg);
+    }
+
     void failedDownloadStoresNothing()
     {
         QFETCH(int, status);
@@ -161,13 +338,14 @@ private slots:
         QCOMPARE(m_server.requestCount(QStringLiteral("/shared.jpg")), 1);
     }
 
+    // Twenty covers asked for at once all arrive, ten downloads at a time.
     void atMostTenDownloadsAtATime()
     {
         auto cache = makeCache();
         QList<CacheRequest *> requests;
         int finished = 0;
         int peak = 0;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 20; ++i) {
             const QString path = QStringLiteral("/many/%1.jpg").arg(i);
             m_server.on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg").withDelay(150));
             CacheRequest *request = cache->getImage(url(path));
@@ -176,14 +354,14 @@ private slots:
         }
         QTRY_VERIFY(cache->downloadsInFlight() > 0);
         peak = qMax(peak, cache->downloadsInFlight());
-        QTRY_COMPARE_WITH_TIMEOUT(finished, 15, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 20, 10000);
         QVERIFY2(peak <= 10, qPrintable(QString::number(peak)));
         QCOMPARE(peak, 10);
     }
 
     void progressReportsTheKnownSize()
     {
-        const QByteArray big(300000, 'j');
+        const QByteArray big = TestImages::jpeg(QSize(400, 300));
         m_server.on(QStringLiteral("/progress.jpg"), LoopbackHttpServer::Response::bytes(big, "image/jpeg"));
         auto cache = makeCache();
         CacheRequest *request = cache->getImage(url(QStringLiteral("/progress.jpg")));
@@ -243,5 +421,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomCacheManager)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString childFolder = qEnvironmentVariable("FOTARIUM_CACHE_CHILD_FOLDER");
+    if (!childFolder.isEmpty())
+        return runDownloadingChild(childFolder, qEnvironmentVariable("FOTARIUM_CACHE_CHILD_URL"));
+    TestCustomCacheManager test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_custom_cache_manager.moc"

@@ -3,6 +3,7 @@
 
 #include "http_config.h"
 #include "http_request.h"
+#include "gzip_bytes.h"
 #include "loopback_http_server.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 using namespace std::chrono_literals;
 using Response = LoopbackHttpServer::Response;
 
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 class TestHttpRequest : public QObject
 {
@@ -35,6 +35,7 @@ private slots:
     void failingAnswers();
     void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
+    void redirectLoopEndsAtOnce();
     void timeOut_data();
     void timeOut();
     void sizeCap_data();
@@ -220,6 +221,19 @@ void TestHttpRequest::redirectIsNotFollowed()
     QCOMPARE(outcome->calls, 1);
 }
 
+void TestHttpRequest::redirectLoopEndsAtOnce()
+{
+    m_server->on("/Loop", Response::redirect(m_server->url("/Loop").toEncoded(), 302));
+
+    const auto outcome = post("/Loop");
+    QVERIFY(outcome->result);
+    QVERIFY(!outcome->result->ok);
+    QVERIFY2(outcome->result->error.contains("redirect"), qPrintable(outcome->result->error));
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount("/Loop"), 1);
+    QCOMPARE(outcome->calls, 1);
+}
+
 void TestHttpRequest::timeOut_data()
 {
     QTest::addColumn<Response>("response");
@@ -274,6 +288,10 @@ void TestHttpRequest::sizeCap_data()
     QTest::addRow("endless body without Content-Length") << Response::endlessBody() << false;
     QTest::addRow("over the cap on an error status")
         << Response::json(500, jsonOfSize(4 * cap)) << false;
+    // A few kilobytes on the wire that inflate far beyond the cap.
+    QTest::addRow("gzip bomb")
+        << Response::json(200, GzipBytes::compress(jsonOfSize(200 * cap))).withHeader("Content-Encoding", "gzip")
+        << false;
 }
 
 void TestHttpRequest::sizeCap()
@@ -288,6 +306,8 @@ void TestHttpRequest::sizeCap()
     QCOMPARE(outcome->result->ok, ok);
     if (ok)
         QCOMPARE(outcome->result->answer.value("p").toString().size(), 64 * 1024 - 8);
+    else if (QByteArray(QTest::currentDataTag()) == "gzip bomb") // stopped by Qt's inflate guard
+        QVERIFY2(!outcome->result->error.isEmpty(), "no error text");
     else
         QVERIFY2(outcome->result->error.contains("larger than 65536 bytes"),
                  qPrintable(outcome->result->error));

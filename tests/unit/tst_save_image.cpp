@@ -4,6 +4,7 @@
 #include "album_image_saver.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
+#include "test_images.h"
 #include "save_file_namer.h"
 
 #include <QDir>
@@ -205,7 +206,7 @@ private slots:
     void saveFetchesThroughTheCacheAndCopiesOffTheUiThread()
     {
         QTemporaryDir dir;
-        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0 image ") + QByteArray(300 * 1024, 'p');
+        const QByteArray jpeg = TestImages::jpeg(QSize(500, 400));
         LoopbackHttpServer server;
         QVERIFY(server.isListening());
         server.on(QStringLiteral("/img/big/3/10001/001.jpg"), LoopbackHttpServer::Response::bytes(jpeg, "image/jpeg"));

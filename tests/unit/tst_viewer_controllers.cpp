@@ -8,6 +8,7 @@
 #include "http_request.h"
 #include "landscape_mult_big_image_controller.h"
 #include "loopback_http_server.h"
+#include "test_images.h"
 #include "portrait_browse_big_image_controller.h"
 #include "server_info.h"
 #include "setting_util.h"
@@ -548,6 +549,35 @@ private slots:
         QVERIFY(c.controlsHidden());
     }
 
+    void heldPagingKeyTurnsAtMostEveryQuarterSecond()
+    {
+        PortraitBrowseBigImageController c;
+        open(c, 6);
+        c.pageKey(true, false);
+        QCOMPARE(c.currentIndex(), 1);
+        // Repeats arriving every 30 ms for 600 ms: a turn at most every 250 ms, one page each.
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> turns;
+        int last = c.currentIndex();
+        while (clock.elapsed() < 600) {
+            c.pageKey(true, true);
+            if (c.currentIndex() != last) {
+                QCOMPARE(c.currentIndex(), last + 1);
+                last = c.currentIndex();
+                turns << clock.elapsed();
+            }
+            QTest::qWait(30);
+        }
+        QVERIFY2(turns.size() >= 1 && turns.size() <= 3, qPrintable(QString::number(turns.size())));
+        for (qsizetype i = 1; i < turns.size(); ++i)
+            QVERIFY(turns[i] - turns[i - 1] >= PortraitBrowseBigImageController::kHeldKeyStepMs - 5);
+        // A fresh press always turns at once; backwards too.
+        const int before = c.currentIndex();
+        c.pageKey(false, false);
+        QCOMPARE(c.currentIndex(), before - 1);
+    }
+
     void thumbnailOffset_data()
     {
         QTest::addColumn<int>("index");
@@ -589,7 +619,7 @@ private slots:
 
     void saveShowsTheToastOnlyAfterTheCopy()
     {
-        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(200 * 1024, 'q');
+        const QByteArray jpeg = TestImages::jpeg(QSize(400, 300));
         m_server.on(QStringLiteral("/img/big/7/1003/002.jpg"), LoopbackHttpServer::Response::bytes(jpeg, "image/jpeg"));
         CustomCacheManager::instance()->emptyCache();
         QTemporaryDir downloads;

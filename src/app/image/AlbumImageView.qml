@@ -5,7 +5,7 @@ import Fotarium
 
 // One album image through the disk cache, decoded off the UI thread at `decodeSize`. While it
 // downloads, a progress ring in a `progressBox` square; when it cannot be loaded, the broken
-// image icon of `errorIconSize`.
+// image icon of `errorIconSize`, which fetches the image again when tapped.
 Item {
     id: view
     property string url
@@ -33,6 +33,8 @@ Item {
         source: source.localUrl
         smooth: true
         mipmap: true
+        // A file that does not decode is never shown from the cache again.
+        onStatusChanged: if (status === Image.Error) source.markUnreadable()
     }
 
     Item {
@@ -59,5 +61,14 @@ Item {
         sourceSize: Qt.size(width, height)
         color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
         source: visible ? "qrc:/Fotarium/assets/icons/broken_image.svg" : ""
+
+        // A tap on the broken image tries once more.
+        MouseArea {
+            objectName: "imageRetry"
+            anchors.fill: parent
+            enabled: parent.visible
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: source.reload()
+        }
     }
 }

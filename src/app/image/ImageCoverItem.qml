@@ -4,7 +4,7 @@ import Fotarium
 
 // The cover tile of an album: the cover fetched through the disk cache (a progress ring while
 // it downloads, an error icon when it cannot be had) and, with showTitle, the title across the
-// bottom. It handles no taps; the grids wrap it.
+// bottom. A tap on the error icon fetches the cover again; other taps go to the grid around it.
 Item {
     id: tile
     objectName: "coverTile"
@@ -42,6 +42,8 @@ Item {
         sourceSize.height: Math.ceil(tile.height)
         fillMode: Image.PreserveAspectCrop
         smooth: true
+        // A file that does not decode is never shown from the cache again.
+        onStatusChanged: if (status === Image.Error) download.markUnreadable()
     }
 
     Item {
@@ -70,6 +72,14 @@ Item {
         source: "qrc:/Fotarium/assets/icons/broken_image.svg"
         visible: download.status === CachedImageSource.Error || download.status === CachedImageSource.Null
                  || cover.status === Image.Error
+
+        MouseArea {
+            objectName: "coverRetry"
+            anchors.fill: parent
+            enabled: download.status === CachedImageSource.Error
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: download.reload()
+        }
     }
 
     Text {

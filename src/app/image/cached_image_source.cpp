@@ -24,6 +24,17 @@ void CachedImageSource::reload()
     fetch();
 }
 
+void CachedImageSource::markUnreadable()
+{
+    if (m_status != Ready)
+        return;
+    CustomCacheManager::instance()->discard(m_url);
+    m_localUrl.clear();
+    m_errorString = QStringLiteral("Image cannot be decoded");
+    m_status = Error;
+    emit statusChanged();
+}
+
 void CachedImageSource::cancel()
 {
     if (m_request) {

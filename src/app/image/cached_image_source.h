@@ -43,6 +43,9 @@ public:
 
     // Fetches the address again (after a failure, for example).
     Q_INVOKABLE void reload();
+    // The delivered file did not decode: it leaves the cache and the source reports an error
+    // (a later reload downloads it again).
+    Q_INVOKABLE void markUnreadable();
 
 signals:
     void urlChanged();

@@ -1,0 +1,128 @@
+// The preference file under damage and contention: broken files are read as empty and kept
+// aside before they are overwritten, an unusable location fails without losing the running
+// values, and two processes writing at once leave one valid file with every key.
+#include "settings_preference_store.h"
+#include "setting_util.h"
+#include "shared_preferences_util.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int writesPerProcess = 50;
+
+// Child: writes its own keys one by one, each write synced to the shared file.
+int runWriter(const QString &path, const QString &prefix)
+{
+    SettingsPreferenceStore store(path);
+    for (int i = 0; i < writesPerProcess; ++i)
+        store.setString(QStringLiteral("%1%2").arg(prefix).arg(i), QString::number(i));
+    return 0;
+}
+
+} // namespace
+
+class TestPreferenceStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void brokenFileReadsAsDefaultsAndIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("zero-filled") << QByteArray(4096, '\0');
+        QTest::addRow("another file's bytes") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xfe", 18);
+    }
+
+    void brokenFileReadsAsDefaultsAndIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        SettingsPreferenceStore store(path);
+        SharedPreferencesUtil::setStore(&store);
+        SettingUtil::instance()->init();
+        QCOMPARE(SettingUtil::instance()->theme(), 9);
+        QCOMPARE(SettingUtil::instance()->brightness(), 2);
+
+        store.setString(QStringLiteral("time"), QStringLiteral("2"));
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("preferences.ini.broken-*")});
+        QCOMPARE(copies.size(), 1);
+        QFile copy(dir.filePath(copies.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
+        // The new file is valid and holds the new value.
+        QSettings reread(path, QSettings::IniFormat);
+        QCOMPARE(reread.status(), QSettings::NoError);
+        QCOMPARE(reread.value(QStringLiteral("time")).toString(), QStringLiteral("2"));
+        SharedPreferencesUtil::setStore(nullptr);
+    }
+
+    void goodFileIsNotCopied()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        SettingsPreferenceStore(path).setString(QStringLiteral("time"), QStringLiteral("1"));
+        SettingsPreferenceStore(path).setString(QStringLiteral("time"), QStringLiteral("2"));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+    }
+
+    void unusableLocationKeepsTheRunningValues()
+    {
+        QTemporaryDir dir;
+        // A plain file where the folder should be: nothing can be written beneath it (even as root).
+        QFile blocker(dir.filePath(QStringLiteral("config")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SettingsPreferenceStore store(dir.filePath(QStringLiteral("config/preferences.ini")));
+        store.setString(QStringLiteral("time"), QStringLiteral("3"));
+        QCOMPARE(store.getString(QStringLiteral("time"), QString()), QStringLiteral("3"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("config/preferences.ini"))));
+    }
+
+    void twoProcessesWritingLeaveAValidStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QList<QProcess *> writers;
+        for (const QString prefix : {QStringLiteral("first"), QStringLiteral("second")}) {
+            auto *writer = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("FOTARIUM_PREFERENCE_WRITER"), path + QLatin1Char('|') + prefix);
+            writer->setProcessEnvironment(env);
+            writer->start(QCoreApplication::applicationFilePath(), {});
+            writers.append(writer);
+        }
+        for (QProcess *writer : writers) {
+            QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(writer->exitCode(), 0);
+            delete writer;
+        }
+        QSettings result(path, QSettings::IniFormat);
+        QCOMPARE(result.status(), QSettings::NoError);
+        for (const QString prefix : {QStringLiteral("first"), QStringLiteral("second")}) {
+            for (int i = 0; i < writesPerProcess; ++i)
+                QCOMPARE(result.value(QStringLiteral("%1%2").arg(prefix).arg(i)).toString(), QString::number(i));
+        }
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString writer = qEnvironmentVariable("FOTARIUM_PREFERENCE_WRITER");
+    if (!writer.isEmpty())
+        return runWriter(writer.section(QLatin1Char('|'), 0, 0), writer.section(QLatin1Char('|'), 1));
+    TestPreferenceStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preference_store.moc"
