@@ -46,6 +46,40 @@ private slots:
         QCOMPARE(c.offset() + c.scale() * QPointF(W / 2, H / 2), QPointF(W / 2, H / 2));
     }
 
+    // A wheel step zooms about the pointer: the image point under it stays under it, within
+    // 1x-3x, unless keeping it would uncover the view (the offset is clamped then).
+    void wheelZoomKeepsThePointUnderThePointer_data()
+    {
+        QTest::addColumn<qreal>("startScale");
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<bool>("pointKept");
+        QTest::addRow("in at the centre") << 2.0 << QPointF(W / 2, H / 2) << 1.2 << 2.4 << true;
+        QTest::addRow("in near a corner") << 2.0 << QPointF(100, 700) << 1.25 << 2.5 << true;
+        QTest::addRow("in beyond 3x stops at 3x") << 2.5 << QPointF(300, 300) << 2.0 << 3.0 << true;
+        QTest::addRow("out below 1x stops at 1x") << 1.5 << QPointF(600, 200) << 0.2 << 1.0 << false;
+        QTest::addRow("out at the edge is clamped") << 2.0 << QPointF(10, 10) << 0.6 << 1.2 << false;
+    }
+
+    void wheelZoomKeepsThePointUnderThePointer()
+    {
+        QFETCH(qreal, startScale);
+        QFETCH(QPointF, pointer);
+        QFETCH(qreal, factor);
+        QFETCH(qreal, scale);
+        QFETCH(bool, pointKept);
+        ZoomImageController c;
+        openAt(c, startScale, QPointF(-W * (startScale - 1) / 2, -H * (startScale - 1) / 2));
+        const QPointF layerPoint = (pointer - c.offset()) / c.scale();
+
+        c.zoomBy(pointer, factor);
+        QVERIFY(std::abs(c.scale() - scale) < 1e-9);
+        QCOMPARE(c.clampOffset(c.offset()), c.offset());
+        if (pointKept)
+            QVERIFY(near(c.offset() + c.scale() * layerPoint, pointer, 1e-6));
+    }
+
     void clampOffset_data()
     {
         QTest::addColumn<qreal>("scale");

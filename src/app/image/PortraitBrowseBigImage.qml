@@ -51,13 +51,13 @@ RoutePage {
         visible: controller.signedIn
         focus: true
 
-        // Keyboard paging; a held arrow key keeps turning pages.
+        // Keyboard paging; a held key keeps turning pages at a pace the eye can follow.
         Keys.onPressed: (event) => {
             switch (event.key) {
             case Qt.Key_Down: case Qt.Key_Right: case Qt.Key_PageDown: case Qt.Key_Space:
-                controller.showNext(); event.accepted = true; break
+                controller.pageKey(true, event.isAutoRepeat); event.accepted = true; break
             case Qt.Key_Up: case Qt.Key_Left: case Qt.Key_PageUp:
-                controller.showPrevious(); event.accepted = true; break
+                controller.pageKey(false, event.isAutoRepeat); event.accepted = true; break
             case Qt.Key_Escape:
                 if (!event.isAutoRepeat)
                     RouteManager.pop()

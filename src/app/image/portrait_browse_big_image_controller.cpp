@@ -95,6 +95,17 @@ void PortraitBrowseBigImageController::showPrevious()
     emit pageJumpRequested(m_currentIndex, true);
 }
 
+void PortraitBrowseBigImageController::pageKey(bool forward, bool autoRepeat)
+{
+    if (autoRepeat && m_lastKeyTurn.isValid() && m_lastKeyTurn.elapsed() < kHeldKeyStepMs)
+        return;
+    m_lastKeyTurn.start();
+    if (forward)
+        showNext();
+    else
+        showPrevious();
+}
+
 void PortraitBrowseBigImageController::switchPage()
 {
     if (SettingUtil::instance()->thumbnailType() == 0)

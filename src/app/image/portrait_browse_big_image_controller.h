@@ -8,6 +8,7 @@
 
 #include "album_image_controller.h"
 
+#include <QElapsedTimer>
 #include <QSizeF>
 #include <QTimer>
 
@@ -55,6 +56,10 @@ public:
     // The neighbouring images, sliding like an auto-play step (keyboard paging).
     Q_INVOKABLE void showNext();
     Q_INVOKABLE void showPrevious();
+    // A paging key (`forward` or back). A held key's repeats turn at most one page every
+    // kHeldKeyStepMs, one page per turn, so a held key never races past images unseen.
+    Q_INVOKABLE void pageKey(bool forward, bool autoRepeat);
+    static constexpr int kHeldKeyStepMs = 250;
     // "跳转页面": the thumbnail drawer or the page list, as the setting says.
     Q_INVOKABLE void switchPage();
     // A page reports that it was zoomed in or back out.
@@ -100,4 +105,5 @@ private:
     QTimer *m_playTimer = nullptr;
     QString m_downloadsFolder;
     int m_saving = 0;
+    QElapsedTimer m_lastKeyTurn;
 };
