@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include <cstring>
 #include <openssl/evp.h>
 
-Q_DECLARE_METATYPE(LoopbackHttpServer::Response)
 
 namespace {
 
