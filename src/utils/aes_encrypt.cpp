@@ -1,6 +1,7 @@
 #include "aes_encrypt.h"
 
 #include "build_config.h"
+#include "strict_base64.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -34,28 +35,29 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-// Either the plain bytes, or an empty optional with the reason set.
-std::optional<QByteArray> decryptBytes(const QString &text, QString &reason)
+// Either the plain bytes, or an empty optional with the reason set. Decrypts in place in
+// the decoded buffer, which keeps spareCapacity bytes of room after the plain text.
+std::optional<QByteArray> decryptBytes(const QString &text, QString &reason, qsizetype spareCapacity)
 {
     if (text.isEmpty()) {
         reason = QStringLiteral("empty input");
         return std::nullopt;
     }
-    // Any character outside Latin-1 becomes '?', which the strict decoder rejects too.
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) {
+    // Room for the cipher's lag block, then the caller's spare bytes.
+    std::optional<QByteArray> decoded = StrictBase64::decode(QStringView(text), aesBlockSize + spareCapacity);
+    if (!decoded) {
         reason = QStringLiteral("input is not valid Base64");
         return std::nullopt;
     }
-    const QByteArray &cipherText = decoded.decoded;
-    if (cipherText.isEmpty()) {
+    QByteArray &buffer = *decoded;
+    const qsizetype cipherSize = buffer.size();
+    if (cipherSize == 0) {
         reason = QStringLiteral("empty ciphertext");
         return std::nullopt;
     }
-    if (cipherText.size() % aesBlockSize != 0) {
+    if (cipherSize % aesBlockSize != 0) {
         reason = QStringLiteral("ciphertext length %1 is not a multiple of %2 bytes")
-                     .arg(cipherText.size())
+                     .arg(cipherSize)
                      .arg(aesBlockSize);
         return std::nullopt;
     }
@@ -77,33 +79,31 @@ std::optional<QByteArray> decryptBytes(const QString &text, QString &reason)
     }
     EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
 
-    QByteArray plain(cipherText.size() + aesBlockSize, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    // OpenSSL allows input and output to be exactly the same buffer.
+    buffer.resize(cipherSize + aesBlockSize);
+    auto *data = reinterpret_cast<unsigned char *>(buffer.data());
     int written = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out, &written,
-                          reinterpret_cast<const unsigned char *>(cipherText.constData()),
-                          int(cipherText.size()))
-        != 1) {
-        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    if (EVP_DecryptUpdate(ctx.get(), data, &written, data, int(cipherSize)) != 1) {
+        OPENSSL_cleanse(buffer.data(), size_t(buffer.size()));
         reason = QStringLiteral("AES-256-CBC decryption failed");
         return std::nullopt;
     }
     int finalWritten = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), out + written, &finalWritten) != 1) {
-        OPENSSL_cleanse(plain.data(), size_t(plain.size()));
+    if (EVP_DecryptFinal_ex(ctx.get(), data + written, &finalWritten) != 1) {
+        OPENSSL_cleanse(buffer.data(), size_t(buffer.size()));
         reason = QStringLiteral("bad decrypt: invalid PKCS7 padding (wrong key or damaged data)");
         return std::nullopt;
     }
-    plain.truncate(written + finalWritten);
-    return plain;
+    buffer.truncate(written + finalWritten);
+    return std::move(buffer);
 }
 
 } // namespace
 
-std::optional<QString> AesEncrypt::decrypt(const QString &text, QString *error)
+std::optional<QByteArray> AesEncrypt::decryptToBytes(const QString &text, QString *error, qsizetype spareCapacity)
 {
     QString reason;
-    const std::optional<QByteArray> plain = decryptBytes(text, reason);
+    std::optional<QByteArray> plain = decryptBytes(text, reason, spareCapacity);
     if (!plain) {
         qWarning().noquote() << QStringLiteral("AES decryption error: ") + reason;
         if (error)
@@ -112,6 +112,14 @@ std::optional<QString> AesEncrypt::decrypt(const QString &text, QString *error)
     }
     if (error)
         error->clear();
+    return plain;
+}
+
+std::optional<QString> AesEncrypt::decrypt(const QString &text, QString *error)
+{
+    const std::optional<QByteArray> plain = decryptToBytes(text, error);
+    if (!plain)
+        return std::nullopt;
     // Malformed sequences become U+FFFD.
     return QString::fromUtf8(*plain);
 }

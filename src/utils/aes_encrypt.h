@@ -9,6 +9,7 @@
 // On failure decrypt() writes exactly one console line (a Qt warning),
 // "AES decryption error: <reason>", returns no value and hands the reason to the caller.
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -21,6 +22,11 @@ public:
     // character fails), an empty or partial-block ciphertext fails, bad padding fails.
     // Malformed UTF-8 in the plain text is not a failure: it becomes U+FFFD.
     static std::optional<QString> decrypt(const QString &text, QString *error = nullptr);
+
+    // decrypt() without the UTF-8 conversion: the plain bytes as sent, with at least
+    // spareCapacity bytes of allocated room after their end (for parsers that read ahead).
+    static std::optional<QByteArray> decryptToBytes(const QString &text, QString *error = nullptr,
+                                                    qsizetype spareCapacity = 0);
 
     // decrypt() followed by parsing the plain text as one JSON value (object, array, string,
     // ...). A decryption failure is reported as by decrypt(); a plain text that is not JSON

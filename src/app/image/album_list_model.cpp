@@ -92,7 +92,11 @@ void AlbumListModel::appendEntries(const QList<AlbumEntry> &entries)
     }
     const int first = count();
     beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    m_entries.append(entries);
+    // The first page is shared, not copied entry by entry.
+    if (m_entries.isEmpty())
+        m_entries = entries;
+    else
+        m_entries.append(entries);
     endInsertRows();
     emit countChanged();
     notifyFooterChanged();

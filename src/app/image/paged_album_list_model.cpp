@@ -1,46 +1,49 @@
 #include "paged_album_list_model.h"
 
-#include "aes_encrypt.h"
+#include "album_list_reader.h"
 #include "http_request.h"
 #include "log_printer.h"
 
-#include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace {
 
 struct Page {
+    bool ok = false;
     int totalCount = 0;
     QList<AlbumEntry> entries;
+    QString error;
 };
 
 // "data" of a paged answer: {"totalCount": n, "list": <encrypted JSON array of entries>}.
-std::optional<Page> readPage(const QJsonObject &answer, QString *error)
+Page readPage(const QJsonObject &answer)
 {
+    Page page;
     const QJsonValue data = answer.value(QStringLiteral("data"));
     if (!data.isObject()) {
-        *error = QStringLiteral("answer without a \"data\" object");
-        return std::nullopt;
+        page.error = QStringLiteral("answer without a \"data\" object");
+        return page;
     }
     const QJsonObject object = data.toObject();
     const QJsonValue total = object.value(QStringLiteral("totalCount"));
     const double totalNumber = total.toDouble(-1);
     if (!total.isDouble() || totalNumber < 0 || std::floor(totalNumber) != totalNumber || totalNumber > 2147483647.0) {
-        *error = QStringLiteral("\"totalCount\" is not a count");
-        return std::nullopt;
+        page.error = QStringLiteral("\"totalCount\" is not a count");
+        return page;
     }
     const QJsonValue list = object.value(QStringLiteral("list"));
     if (!list.isString()) {
-        *error = QStringLiteral("\"list\" is not a text");
-        return std::nullopt;
+        page.error = QStringLiteral("\"list\" is not a text");
+        return page;
     }
-    const std::optional<QJsonValue> plain = AesEncrypt::decryptJson(list.toString(), error);
-    if (!plain)
-        return std::nullopt;
-    std::optional<QList<AlbumEntry>> entries = AlbumEntry::listFromJson(*plain, error);
+    std::optional<QList<AlbumEntry>> entries = AlbumListReader::fromEncrypted(list.toString(), &page.error);
     if (!entries)
-        return std::nullopt;
-    return Page{int(totalNumber), std::move(*entries)};
+        return page;
+    page.ok = true;
+    page.totalCount = int(totalNumber);
+    page.entries = std::move(*entries);
+    return page;
 }
 
 } // namespace
@@ -151,17 +154,27 @@ void PagedAlbumListModel::requestPage(bool first)
 
 void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
 {
-    QString error = result.error;
-    std::optional<Page> page;
-    if (result.ok)
-        page = readPage(result.answer, &error);
+    if (!result.ok) {
+        finishPage(first, false, 0, {}, result.error);
+        return;
+    }
+    // A page of thousands of albums takes milliseconds to decrypt and read: a worker does it,
+    // and the result comes back to this thread (not at all once the model is gone).
+    QtConcurrent::run([answer = result.answer] { return readPage(answer); })
+        .then(this, [this, first](const Page &page) {
+            finishPage(first, page.ok, page.totalCount, page.entries, page.error);
+        });
+}
 
+void PagedAlbumListModel::finishPage(bool first, bool ok, int totalCount, const QList<AlbumEntry> &entries,
+                                     const QString &error)
+{
     if (first)
         m_firstInFlight = false;
     else
         m_loading = false;
 
-    if (!page) {
+    if (!ok) {
         LogPrinter::log(QStringLiteral("%1 (startIndex %2) failed: %3").arg(m_endpoint).arg(m_nextStart).arg(error));
         if (first)
             setError(error); // totalCount stays 0: the next draw repeats the first load
@@ -171,9 +184,9 @@ void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
         return;
     }
 
-    m_totalCount = page->totalCount;
-    const int received = int(page->entries.size());
-    appendEntries(page->entries);
+    m_totalCount = totalCount;
+    const int received = int(entries.size());
+    appendEntries(entries);
     m_nextStart += received;
     emit pagingChanged();
     notifyFooterChanged();

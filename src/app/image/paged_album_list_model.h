@@ -88,6 +88,7 @@ signals:
 private:
     void requestPage(bool first);
     void onPage(bool first, const HttpResult &result);
+    void finishPage(bool first, bool ok, int totalCount, const QList<AlbumEntry> &entries, const QString &error);
 
     QString m_endpoint;
     int m_pageSize = 50;

@@ -1,0 +1,144 @@
+// P4: 36 covers cold from fotarium-server on loopback until every tile shows its picture,
+// against curl fetching the same 36 files with six parallel connections.
+//
+// Each Fotarium round runs in a fresh child process (empty disk cache, no open connections)
+// and times itself from handing the tiles their covers to the frame that shows the last one;
+// each curl round is timed from its start to its exit. Rounds alternate.
+#include "bench_stats.h"
+#include "custom_cache_manager.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "quick_bench.h"
+#include "server_catalogue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr int kCovers = 36;
+constexpr int kRounds = 7;
+
+// The 36 newest albums' cover paths.
+QStringList coverPaths()
+{
+    QStringList paths;
+    for (const AlbumEntry &album : newestAlbums(kCovers))
+        paths << album.coverUrl;
+    return paths;
+}
+
+QStringList curlArguments(const QString &coverBase, const QStringList &paths, const QString &folder)
+{
+    QStringList args{"--silent", "--fail", "--parallel", "--parallel-max", "6"};
+    for (int i = 0; i < paths.size(); ++i)
+        args << "-o" << QStringLiteral("%1/%2.jpg").arg(folder).arg(i) << coverBase + paths.at(i);
+    return args;
+}
+
+double curlRound(const QString &coverBase, const QStringList &paths)
+{
+    QTemporaryDir folder;
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), curlArguments(coverBase, paths, folder.path()));
+    curl.waitForFinished(60000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    return curl.exitCode() == 0 ? ms : -1;
+}
+
+// One cold Fotarium round in this (fresh) process; prints "elapsed_ms <ms>".
+int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths)
+{
+    setUpQuickEnvironment();
+    QGuiApplication app(argc, argv);
+    HttpRequest::instance()->setBaseUrl(QUrl(serverUrl));
+    CustomCacheManager::instance()->emptyCache();
+    QQmlApplicationEngine engine;
+    prepareEngine(engine);
+    engine.load(benchQml(QStringLiteral("CoverTiles.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window || !waitForFrame(window))
+        return 1;
+    window->setProperty("baseUrl", serverUrl + QStringLiteral("/img/cover"));
+
+    QElapsedTimer timer;
+    timer.start();
+    window->setProperty("covers", paths);
+    QEventLoop loop;
+    double shownMs = -1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (window->property("shownCount").toInt() == paths.size()) {
+            shownMs = timer.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("elapsed_ms %.3f\n", shownMs);
+    return shownMs < 0 ? 1 : 0;
+}
+
+double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, QStringList{"--fotarium-round", serverUrl} + paths);
+    child.waitForFinished(90000);
+    const QByteArray out = child.readAllStandardOutput();
+    const int at = out.indexOf("elapsed_ms ");
+    return at < 0 ? -1 : out.mid(at + 11).trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--fotarium-round") == 0) {
+        QStringList paths;
+        for (int i = 3; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+        return fotariumRound(1, argv, QString::fromLocal8Bit(argv[2]), paths);
+    }
+
+    QCoreApplication app(argc, argv);
+    useBuiltServer();
+    FotariumServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
+    const QStringList paths = coverPaths();
+    if (paths.size() != kCovers) {
+        std::fprintf(stderr, "expected %d covers, got %lld\n", kCovers, static_cast<long long>(paths.size()));
+        return 1;
+    }
+    const QString coverBase = server.baseUrl() + QStringLiteral("/img/cover");
+    // The server draws a picture on its first request; both sides fetch drawn files.
+    curlRound(coverBase, paths);
+
+    std::vector<double> fotarium, curl;
+    for (int round = 0; round < kRounds; ++round) {
+        const double f = fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths);
+        const double c = curlRound(coverBase, paths);
+        std::printf("round %d: fotarium %.1f ms, curl %.1f ms\n", round + 1, f, c);
+        if (f < 0 || c < 0)
+            return 1;
+        fotarium.push_back(f);
+        curl.push_back(c);
+    }
+    printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.5,
+               "medians of 7 alternating rounds");
+    return 0;
+}

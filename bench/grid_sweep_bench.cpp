@@ -1,0 +1,125 @@
+// P3: frame times while the grid of 10,000 albums is swept through its real cover tiles
+// (covers from fotarium-server through the disk cache, decoded at tile size), against the
+// same grid with plain-colour cells. Offscreen, software renderer; a frame's time is the
+// interval between two swapped frames while the sweep moves on as soon as a frame is out.
+#include "album_list_model.h"
+#include "bench_stats.h"
+#include "custom_cache_manager.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "quick_bench.h"
+#include "server_catalogue.h"
+#include "server_info.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr int kEntries = 10000;
+constexpr int kFrames = 500;
+constexpr qreal kStepPx = 40; // 2400 px/s at 60 frames a second: a brisk scroll
+constexpr int kRounds = 2;
+
+// The server's 3000 listed albums, repeated up to 10,000 entries (the sweep never reaches
+// the repeats, so every tile it shows fetches its own cover).
+QList<AlbumEntry> catalogue()
+{
+    const QList<AlbumEntry> all = newestAlbums(3000);
+    QList<AlbumEntry> entries;
+    for (int i = 0; !all.isEmpty() && i < kEntries; ++i)
+        entries << all.at(i % all.size());
+    return entries;
+}
+
+// Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
+std::vector<double> sweep(QQuickWindow *window, const char *shown)
+{
+    window->setProperty("shown", QString::fromLatin1(shown));
+    for (int i = 0; i < 20; ++i)
+        waitForFrame(window, 500);
+    auto *view = window->property("view").value<QQuickItem *>();
+    view->setProperty("contentY", view->property("originY").toReal());
+    for (int i = 0; i < 20; ++i)
+        waitForFrame(window, 500);
+
+    std::vector<double> frames;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    qint64 last = -1;
+    int step = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0)
+            frames.push_back((now - last) / 1e6);
+        last = now;
+        if (++step > kFrames) {
+            loop.quit();
+            return;
+        }
+        // Moves on once this frame's signal has returned.
+        QMetaObject::invokeMethod(view, [view] {
+            view->setProperty("contentY", view->property("contentY").toReal() + kStepPx);
+        }, Qt::QueuedConnection);
+    });
+    clock.start();
+    window->update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return frames;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setUpQuickEnvironment();
+    QGuiApplication app(argc, argv);
+    useBuiltServer();
+    FotariumServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
+    ServerInfo::instance()->setImageCoverBase(server.baseUrl() + QStringLiteral("/img/cover"));
+    CustomCacheManager::instance()->emptyCache();
+
+    AlbumListModel albums;
+    albums.setEntries(catalogue());
+    albums.setStatus(AlbumListModel::Ready);
+    if (albums.count() != kEntries)
+        return 1;
+
+    QQmlApplicationEngine engine;
+    prepareEngine(engine);
+    engine.load(benchQml(QStringLiteral("SweepGrids.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    window->setProperty("albums", QVariant::fromValue(&albums));
+
+    std::vector<double> tiles, plain;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first round meets every cover cold, later ones find them in the disk cache.
+        const std::vector<double> t = sweep(window, "tiles");
+        const std::vector<double> p = sweep(window, "plain");
+        std::printf("round %d: tiles p50 %.2f p95 %.2f max %.2f ms; plain p50 %.2f p95 %.2f max %.2f ms\n", round + 1,
+                    median(t), percentile(t, 0.95), percentile(t, 1.0), median(p), percentile(p, 0.95),
+                    percentile(p, 1.0));
+        tiles.insert(tiles.end(), t.begin(), t.end());
+        plain.insert(plain.end(), p.begin(), p.end());
+    }
+    const double p95 = percentile(tiles, 0.95);
+    std::printf("tiles p95 %.2f ms (target <= 16.7 ms: %s)\n", p95, p95 <= 16.7 ? "MET" : "NOT MET");
+    printRatio("P3 p95 frame time sweeping 10k covers (real tiles / plain cells), ms", p95, percentile(plain, 0.95), 1.3,
+               "all frames of 2 alternating sweeps each");
+    return 0;
+}

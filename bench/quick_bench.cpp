@@ -1,0 +1,67 @@
+#include "quick_bench.h"
+
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+extern void qml_register_types_Fotarium();
+
+void setUpQuickEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    // Without this the offscreen platform waits 5 ms before every frame.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+}
+
+void prepareEngine(QQmlEngine &engine)
+{
+    static const bool registered = [] {
+        qml_register_types_Fotarium();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+QUrl benchQml(const QString &fileName)
+{
+    return QUrl::fromLocalFile(QStringLiteral(FOTARIUM_BENCH_QML_DIR "/") + fileName);
+}
+
+bool waitForFrame(QQuickWindow *window, int timeoutMs)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return swapped;
+}
+
+void useBuiltServer()
+{
+    if (qEnvironmentVariableIsEmpty("FOTARIUM_SERVER_BIN"))
+        qputenv("FOTARIUM_SERVER_BIN", FOTARIUM_BENCH_SERVER_BIN);
+}
+
+qint64 residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}

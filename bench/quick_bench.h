@@ -1,0 +1,23 @@
+#pragma once
+// Qt Quick for the harness programs: offscreen, software renderer, frames drawn back to back
+// (no idle time between an update request and its frame), the Fotarium QML module loaded as
+// the application loads it, and a fotarium-server when the harness needs one.
+
+#include <QString>
+#include <QUrl>
+
+class QQmlEngine;
+class QQuickWindow;
+
+// Before QGuiApplication is created.
+void setUpQuickEnvironment();
+// Registers the Fotarium module and the Material style, as the application's start-up does.
+void prepareEngine(QQmlEngine &engine);
+// A QML file of bench/qml.
+QUrl benchQml(const QString &fileName);
+// Waits (spinning the event loop) for the window's next swapped frame.
+bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000);
+// The built fotarium-server for FotariumServer (FOTARIUM_SERVER_BIN unless already set).
+void useBuiltServer();
+// Resident memory of this process in bytes (/proc/self/statm).
+qint64 residentBytes();

@@ -1,0 +1,8 @@
+#pragma once
+// The newest albums of the server that HttpRequest talks to (its /MostNewImage list).
+
+#include "album_entry.h"
+
+#include <QList>
+
+QList<AlbumEntry> newestAlbums(int count);

@@ -1,0 +1,119 @@
+// P5: the portrait viewer's cold decode of a full-size page at window size, as its Image
+// element has Qt do it (QImageReader with the scaled size that fits the window, which the
+// JPEG reader turns into DCT scaling), against libjpeg-turbo's tjDecompress2 decoding the
+// same file at the same scale. The page comes from fotarium-server (1000 x 1500).
+#include "bench_stats.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "quick_bench.h"
+#include "server_catalogue.h"
+#include "ratio_report.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <turbojpeg.h>
+#include <vector>
+
+namespace {
+
+// The tall window the portrait viewer is chosen for (the application's minimum size).
+const QSize kWindow(500, 960);
+
+QString g_page;    // the page file
+QSize g_fitSize;   // the page scaled to fit the window, as Image { sourceSize } asks for
+
+void BM_Fotarium(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImageReader reader(g_page);
+        reader.setScaledSize(g_fitSize);
+        const QImage image = reader.read();
+        if (image.size() != g_fitSize) {
+            state.SkipWithError("the page did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_Reference(benchmark::State &state)
+{
+    tjhandle handle = tjInitDecompress();
+    std::vector<unsigned char> pixels(size_t(g_fitSize.width()) * size_t(g_fitSize.height()) * 4);
+    for (auto _ : state) {
+        QFile file(g_page);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the page did not open");
+            break;
+        }
+        const QByteArray jpeg = file.readAll();
+        const int rc = tjDecompress2(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                     static_cast<unsigned long>(jpeg.size()), pixels.data(), g_fitSize.width(), 0,
+                                     g_fitSize.height(), TJPF_BGRX, 0);
+        if (rc != 0) {
+            state.SkipWithError(tjGetErrorStr2(handle));
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    tjDestroy(handle);
+}
+
+QByteArray fetch(const QString &url)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+}
+
+} // namespace
+
+BENCHMARK(BM_Fotarium)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    useBuiltServer();
+    FotariumServer server;
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    // The first page of the newest album whose page is portrait (1000 x 1500 or 1050 x 1400).
+    HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
+    QByteArray jpeg;
+    for (const AlbumEntry &album : newestAlbums(20)) {
+        jpeg = fetch(server.baseUrl() + QStringLiteral("/img/big/%1/%2/001.jpg").arg(album.type).arg(album.imageId));
+        QBuffer buffer(&jpeg);
+        const QSize size = QImageReader(&buffer).size();
+        if (size.height() > size.width())
+            break;
+    }
+    QTemporaryDir folder;
+    g_page = folder.filePath(QStringLiteral("page.jpg"));
+    QFile out(g_page);
+    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
+        return 1;
+    out.close();
+    const QSize full = QImageReader(g_page).size();
+    g_fitSize = full.scaled(kWindow, Qt::KeepAspectRatio);
+    std::printf("page %dx%d, %lld bytes; decoded at %dx%d for a %dx%d window\n", full.width(), full.height(),
+                static_cast<long long>(jpeg.size()), g_fitSize.width(), g_fitSize.height(), kWindow.width(),
+                kWindow.height());
+    return runWithRatio(argc, argv, "P5 page decode at window size (Qt image reader / tjDecompress2)", "BM_Fotarium",
+                        "BM_Reference", 1.3);
+}

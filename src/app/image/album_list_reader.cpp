@@ -1,0 +1,189 @@
+#include "album_list_reader.h"
+
+#include "aes_encrypt.h"
+
+#include <QJsonValue>
+#include <cmath>
+#include <limits>
+
+#ifdef FOTARIUM_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+namespace AlbumListReader {
+
+namespace {
+
+#ifdef FOTARIUM_HAVE_SIMDJSON
+using namespace simdjson;
+
+constexpr qsizetype parserPadding = SIMDJSON_PADDING;
+// Members nested deeper than this go the Qt way (whose own nesting limit then decides).
+constexpr int maxCheckedDepth = 64;
+
+// simdjson's DOM parser validates the whole text (choosing the CPU's fastest kernel at run
+// time); only the nesting of members this client does not use is left to check.
+bool shallowEnough(dom::element value, int depth)
+{
+    if (depth > maxCheckedDepth)
+        return false;
+    if (dom::array array; !value.get_array().get(array)) {
+        for (dom::element inner : array) {
+            if (!shallowEnough(inner, depth + 1))
+                return false;
+        }
+    } else if (dom::object object; !value.get_object().get(object)) {
+        for (dom::key_value_pair field : object) {
+            if (!shallowEnough(field.value, depth + 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The same rule as AlbumEntry: a whole number in the range of int.
+bool readInteger(dom::element value, int *out)
+{
+    if (value.is_int64()) { // the usual case, without a detour through double
+        const int64_t number = int64_t(value);
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return false;
+        *out = int(number);
+        return true;
+    }
+    double number;
+    if (value.get_double().get(number) || std::floor(number) != number
+        || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    *out = int(number);
+    return true;
+}
+
+// A text, or null (empty).
+bool readText(dom::element value, QString *out)
+{
+    if (value.is_null()) {
+        out->clear();
+        return true;
+    }
+    std::string_view text;
+    if (value.get_string().get(text))
+        return false;
+    *out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return true;
+}
+
+bool readEntry(dom::object object, AlbumEntry *entry)
+{
+    enum Seen : unsigned { Type = 1, ImageId = 2, Title = 4, CoverUrl = 8 };
+    unsigned seen = 0;
+    for (dom::key_value_pair field : object) {
+        unsigned member = 0;
+        bool ok = false;
+        if (field.key == "type") {
+            member = Type;
+            ok = readInteger(field.value, &entry->type);
+        } else if (field.key == "imageId") {
+            member = ImageId;
+            ok = readInteger(field.value, &entry->imageId);
+        } else if (field.key == "title") {
+            member = Title;
+            ok = readText(field.value, &entry->title);
+        } else if (field.key == "coverUrl") {
+            member = CoverUrl;
+            ok = readText(field.value, &entry->coverUrl);
+        } else {
+            ok = shallowEnough(field.value, 1);
+        }
+        // A repeated member is left to the Qt parser's own rule.
+        if (!ok || (seen & member))
+            return false;
+        seen |= member;
+    }
+    return (seen & Type) && (seen & ImageId);
+}
+
+std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
+{
+    // A byte-order mark is not JSON whitespace for QJsonDocument.
+    if (plain.startsWith("\xEF\xBB\xBF") || plain.capacity() < plain.size() + parserPadding)
+        return std::nullopt;
+    // One parser per thread keeps its buffers (about twice the largest text) from list to
+    // list: fresh buffers cost a page fault every 4 KiB, a third of the reading time. The
+    // pool's worker threads, and their parsers with them, end after 30 s without work.
+    thread_local dom::parser parser;
+    dom::array array;
+    if (parser.parse(plain.constData(), size_t(plain.size()), false).get_array().get(array))
+        return std::nullopt;
+    QList<AlbumEntry> entries;
+    entries.reserve(qsizetype(array.size()));
+    for (dom::element element : array) {
+        dom::object object;
+        AlbumEntry entry;
+        if (element.get_object().get(object) || !readEntry(object, &entry))
+            return std::nullopt;
+        entries.append(std::move(entry));
+    }
+    return entries;
+}
+#endif
+
+// The Qt way, which also words every reason.
+std::optional<QList<AlbumEntry>> qtRead(const QByteArray &plain, QString *error)
+{
+    const std::optional<QJsonValue> value = AesEncrypt::parseJsonValue(QString::fromUtf8(plain), error);
+    if (!value)
+        return std::nullopt;
+    return AlbumEntry::listFromJson(*value, error);
+}
+
+} // namespace
+
+std::optional<QList<AlbumEntry>> fastRead(const QByteArray &plain)
+{
+#ifdef FOTARIUM_HAVE_SIMDJSON
+    if (plain.capacity() >= plain.size() + parserPadding)
+        return fastReadPadded(plain);
+    QByteArray padded;
+    padded.reserve(plain.size() + parserPadding);
+    padded.append(plain);
+    return fastReadPadded(padded);
+#else
+    Q_UNUSED(plain);
+    return std::nullopt;
+#endif
+}
+
+bool hasFastReader()
+{
+#ifdef FOTARIUM_HAVE_SIMDJSON
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::optional<QList<AlbumEntry>> fromPlainText(const QByteArray &plain, QString *error)
+{
+    if (std::optional<QList<AlbumEntry>> entries = fastRead(plain)) {
+        if (error)
+            error->clear();
+        return entries;
+    }
+    return qtRead(plain, error);
+}
+
+std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *error)
+{
+#ifdef FOTARIUM_HAVE_SIMDJSON
+    const qsizetype spare = parserPadding;
+#else
+    const qsizetype spare = 0;
+#endif
+    const std::optional<QByteArray> plain = AesEncrypt::decryptToBytes(base64, error, spare);
+    if (!plain)
+        return std::nullopt;
+    return fromPlainText(*plain, error);
+}
+
+} // namespace AlbumListReader

@@ -1,0 +1,32 @@
+#pragma once
+// Reading an album list that an answer carries encrypted: Base64 -> AES -> JSON -> entries.
+//
+// Gives exactly what AesEncrypt::decryptJson followed by AlbumEntry::listFromJson gives
+// (the same entries, the same reasons, the same console line on a decryption failure), but
+// a list in the usual shape is read straight from the decrypted bytes with simdjson, several
+// times faster than through QJsonDocument; anything unusual is read the Qt way.
+//
+// Safe to call from any thread; large lists are read on a worker.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "album_entry.h"
+
+namespace AlbumListReader {
+
+std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *error = nullptr);
+
+// The list from decrypted bytes (UTF-8 JSON text as sent): nothing with the reason when the
+// text is not a list of album entries.
+std::optional<QList<AlbumEntry>> fromPlainText(const QByteArray &plain, QString *error = nullptr);
+
+// Only the fast reader: nothing whenever the text is not a plainly well-formed list (the
+// caller then reads it the Qt way). For tests comparing both ways.
+std::optional<QList<AlbumEntry>> fastRead(const QByteArray &plain);
+// Whether this build has the fast reader (simdjson) at all.
+bool hasFastReader();
+
+} // namespace AlbumListReader
