@@ -195,6 +195,12 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
     return request;
 }
 
+void CustomCacheManager::prefetch(const QString &url)
+{
+    if (!url.isEmpty() && cachedFile(url).isEmpty())
+        getImage(url); // the request deletes itself when the download ends
+}
+
 void CustomCacheManager::getSingleFile(const QString &url, QObject *context,
                                        std::function<void(const QString &, const QString &)> done)
 {

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE CacheRequest *getImage(const QString &url);
     // The path of a fresh cached file for the address, or "" when there is none.
     Q_INVOKABLE QString cachedFile(const QString &url);
+    // Fetches an address into the cache ahead of need, unless it is there already; nobody
+    // waits for the result.
+    Q_INVOKABLE void prefetch(const QString &url);
     // Gets the cached file of an address as a file on disk, downloading it when needed.
     void getSingleFile(const QString &url, QObject *context,
                        std::function<void(const QString &filePath, const QString &error)> done);

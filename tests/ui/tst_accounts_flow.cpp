@@ -14,6 +14,7 @@
 #include "server_info.h"
 #include "setting_util.h"
 #include "settings_preference_store.h"
+#include "custom_cache_manager.h"
 #include "shared_preferences_util.h"
 #include "system_device_identifier.h"
 #include "theme_provider.h"
@@ -27,6 +28,7 @@
 #include <QJsonDocument>
 #include <QQmlEngine>
 #include <QTemporaryFile>
+#include <QDirIterator>
 #include <QtTest>
 #include <unistd.h>
 
@@ -433,6 +435,14 @@ private slots:
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QVERIFY2(!prefs.readAll().contains(kPassword.toUtf8()), "the password appeared in the preference store");
         QVERIFY(!Toast::instance()->text().contains(kPassword));
+
+        QDirIterator cached(CustomCacheManager::instance()->folder(), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+        while (cached.hasNext()) {
+            QFile file(cached.next());
+            if (file.open(QIODevice::ReadOnly))
+                QVERIFY2(!file.readAll().contains(kPassword.toUtf8()), qPrintable(file.fileName()));
+        }
     }
 };
 

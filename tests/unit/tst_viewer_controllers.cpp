@@ -549,6 +549,30 @@ private slots:
         QVERIFY(c.controlsHidden());
     }
 
+    void followingPageIsFetchedAheadOnce()
+    {
+        CustomCacheManager::instance()->emptyCache();
+        LandscapeMultBigImageController c;
+        open(c, 20); // pages of 8, 8 and 4
+        for (const QString &url : c.followingPageImageUrls())
+            m_server.on(QUrl(url).path(), LoopbackHttpServer::Response::bytes(TestImages::jpeg(QSize(30, 20)), "image/jpeg"));
+        QCOMPARE(c.followingPageImageUrls().size(), 8);
+        QVERIFY(c.followingPageImageUrls().first().endsWith(QStringLiteral("/009.jpg")));
+
+        c.prefetchFollowingPage();
+        for (const QString &url : c.followingPageImageUrls())
+            QTRY_VERIFY(!CustomCacheManager::instance()->cachedFile(url).isEmpty());
+        c.prefetchFollowingPage(); // once per page
+        const QString ninth = QUrl(c.followingPageImageUrls().first()).path();
+        QCOMPARE(m_server.requestCount(ninth), 1);
+
+        c.nextPage();
+        QCOMPARE(c.followingPageImageUrls().size(), 4);
+        c.nextPage();
+        QVERIFY(c.followingPageImageUrls().isEmpty()); // nothing after the last page
+        c.prefetchFollowingPage();
+    }
+
     void heldPagingKeyTurnsAtMostEveryQuarterSecond()
     {
         PortraitBrowseBigImageController c;

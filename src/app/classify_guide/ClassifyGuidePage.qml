@@ -82,6 +82,33 @@ RoutePage {
                                 radius: 4
                                 Accessible.role: Accessible.Button
                                 Accessible.name: modelData.typeName
+                                // Tab reaches the tiles; the arrows walk them (up and down by a
+                                // row), Enter opens one; the focused tile wears a frame.
+                                activeFocusOnTab: true
+                                border.color: ThemeProvider.primary
+                                border.width: activeFocus ? 2 : 0
+                                function step(forward, times) {
+                                    let item = tile
+                                    for (let i = 0; i < times; ++i) {
+                                        const next = item.nextItemInFocusChain(forward)
+                                        if (!next || !next.objectName.startsWith("categoryTile_"))
+                                            break
+                                        item = next
+                                    }
+                                    item.forceActiveFocus()
+                                }
+                                Keys.onPressed: (event) => {
+                                    switch (event.key) {
+                                    case Qt.Key_Right: step(true, 1); break
+                                    case Qt.Key_Left: step(false, 1); break
+                                    case Qt.Key_Down: step(true, tiles.columns); break
+                                    case Qt.Key_Up: step(false, tiles.columns); break
+                                    case Qt.Key_Return: case Qt.Key_Enter:
+                                        controller.openCategory(modelData.type, modelData.typeName); break
+                                    default: return
+                                    }
+                                    event.accepted = true
+                                }
                                 Label {
                                     id: label
                                     anchors.fill: parent

@@ -26,6 +26,11 @@ Item {
         cellHeight: cellWidth * 4 / 3
         cacheBuffer: Math.max(0, root.windowHeight * 0.15)
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
+        focus: true
+        keyNavigationEnabled: true
+        highlight: GridFocusFrame { grid: grid }
+        Keys.onReturnPressed: if (currentItem) root.controller.openCategory(currentItem.modelData)
+        Keys.onEnterPressed: if (currentItem) root.controller.openCategory(currentItem.modelData)
         delegate: Item {
             id: cell
             required property var modelData

@@ -75,12 +75,7 @@ Item {
         header: root.header
         keyNavigationEnabled: true
         highlightFollowsCurrentItem: true
-        highlight: Rectangle {
-            color: "transparent"
-            border.color: ThemeProvider.primary
-            border.width: grid.activeFocus ? 2 : 0
-            radius: 4
-        }
+        highlight: GridFocusFrame { grid: grid }
         ScrollBar.vertical: scrollBar
 
         Keys.onReturnPressed: root.albumModel.openAlbum(currentIndex)

@@ -5,10 +5,13 @@ import Fotarium
 
 // One album image through the disk cache, decoded off the UI thread at `decodeSize`. While it
 // downloads, a progress ring in a `progressBox` square; when it cannot be loaded, the broken
-// image icon of `errorIconSize`, which fetches the image again when tapped.
+// image icon of `errorIconSize`, which fetches the image again when tapped. With a
+// `previewUrl` (the thumbnail), the small picture is shown scaled up at once, under the
+// progress ring, until the full image is ready.
 Item {
     id: view
     property string url
+    property string previewUrl
     property size decodeSize: Qt.size(width, height)
     property int fillMode: Image.PreserveAspectFit
     property real progressBox: 200
@@ -20,6 +23,23 @@ Item {
     CachedImageSource {
         id: source
         url: view.url
+    }
+
+    CachedImageSource {
+        id: previewSource
+        // Only while the full image is on its way.
+        url: view.ready || view.failed ? "" : view.previewUrl
+    }
+
+    Image {
+        id: preview
+        objectName: "imagePreview"
+        anchors.fill: parent
+        asynchronous: true
+        fillMode: view.fillMode
+        source: previewSource.status === CachedImageSource.Ready ? previewSource.localUrl : ""
+        visible: !view.ready && !view.failed && status === Image.Ready
+        smooth: true
     }
 
     Image {

@@ -8,6 +8,8 @@ Item {
     id: item
     property string url
     property real windowHeight
+    // Its image is shown (or has failed): nothing more will arrive for it.
+    readonly property bool settled: url === "" || view.ready || view.failed
     signal opened()
 
     implicitHeight: url === "" ? 0 : windowHeight * 1.02

@@ -90,6 +90,23 @@ RoutePage {
                 }
             }
 
+            // Once every image built for this page is shown, the next page's images are fetched
+            // into the disk cache.
+            Timer {
+                objectName: "prefetchCheck"
+                interval: 300
+                repeat: true
+                running: controller.loaded && controller.currentPage + 1 < controller.pageCount
+                onTriggered: {
+                    const items = list.contentItem.children
+                    for (let i = 0; i < items.length; ++i) {
+                        if (items[i].settled === false)
+                            return
+                    }
+                    controller.prefetchFollowingPage()
+                }
+            }
+
             delegate: LandscapeImageItem {
                 required property int index
                 required property string modelData

@@ -77,15 +77,25 @@ RoutePage {
             orientation: vertical ? ListView.Vertical : ListView.Horizontal
             snapMode: ListView.SnapOneItem
             boundsBehavior: Flickable.StopAtBounds
-            // The neighbouring page is built (and its image fetched and decoded) ahead.
+            // The neighbouring pages are built (their images fetched and decoded at window size:
+            // three decoded images at most, about 25 MB for a 1920 x 1080 window) and the image
+            // after the next one is fetched into the disk cache.
             cacheBuffer: Math.max(1, extent)
+            readonly property int shownIndex: controller.currentIndex
+            onShownIndexChanged: prefetchAhead()
+            function prefetchAhead() {
+                CustomCacheManager.prefetch(controller.imageUrl(controller.currentIndex + 2))
+            }
             reuseItems: false
             clip: true
             model: controller.imageCount
 
             onPositionChanged: controller.pagerPosition = position
             onMovementEnded: controller.showPage(Math.round(position))
-            onCountChanged: placeAtCurrent()
+            onCountChanged: {
+                placeAtCurrent()
+                prefetchAhead()
+            }
             onExtentChanged: placeAtCurrent()
             onOrientationChanged: placeAtCurrent()
 
@@ -125,6 +135,7 @@ RoutePage {
                 width: pager.width
                 height: pager.height
                 url: page.viewerController.imageUrl(index)
+                previewUrl: page.viewerController.thumbnailUrl(index)
                 controller: page.viewerController
                 onZoomToggled: (zoomedIn) => page.viewerController.onZoomStateChanged(zoomedIn)
                 onTapped: page.viewerController.toggleControls()

@@ -7,6 +7,8 @@ import Fotarium
 Item {
     id: page
     property string url
+    // The thumbnail, shown scaled up while the full image downloads.
+    property string previewUrl
     property PortraitBrowseBigImageController controller
     // Reported when the page becomes zoomed in or returns to its fitted size.
     signal zoomToggled(bool zoomedIn)
@@ -31,6 +33,7 @@ Item {
         width: page.width
         height: page.height
         url: page.url
+        previewUrl: page.previewUrl
         // Decoded at the size shown: fitted into the page.
         decodeSize: Qt.size(page.width, page.height)
         progressBox: 200

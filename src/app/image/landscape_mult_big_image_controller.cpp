@@ -1,5 +1,6 @@
 #include "landscape_mult_big_image_controller.h"
 
+#include "custom_cache_manager.h"
 #include "log_printer.h"
 
 #include <QKeySequence>
@@ -52,6 +53,26 @@ int LandscapeMultBigImageController::imageIndexAt(int item) const
 {
     const int index = m_currentPage * kPageSize + item;
     return item >= 0 && item < kPageSize && index < imageCount() ? index : -1;
+}
+
+QStringList LandscapeMultBigImageController::followingPageImageUrls() const
+{
+    QStringList urls;
+    const int first = (m_currentPage + 1) * kPageSize;
+    for (int index = first; index < qMin(first + kPageSize, imageCount()); ++index)
+        urls.append(imageUrl(index));
+    return urls;
+}
+
+void LandscapeMultBigImageController::prefetchFollowingPage()
+{
+    const int following = m_currentPage + 1;
+    if (following >= m_pageCount || following == m_prefetchedPage)
+        return;
+    m_prefetchedPage = following;
+    const QStringList urls = followingPageImageUrls();
+    for (const QString &url : urls)
+        CustomCacheManager::instance()->prefetch(url);
 }
 
 void LandscapeMultBigImageController::setCurrentPage(int page)

@@ -52,6 +52,11 @@ public:
     Q_INVOKABLE int imageIndexAt(int item) const;
 
     Q_INVOKABLE void nextPage();
+    // The images of the page after the current one (none on the last page).
+    Q_INVOKABLE QStringList followingPageImageUrls() const;
+    // Once the current page is shown: the next page's images go into the disk cache, so that
+    // turning the page shows them from disk. Each page is fetched ahead once.
+    Q_INVOKABLE void prefetchFollowingPage();
     Q_INVOKABLE void lastPage();
     // The page list's choice.
     Q_INVOKABLE void switchToPage(int page);
@@ -83,6 +88,7 @@ private:
     int m_pageCount = 0;
     int m_lastPageCount = 0;
     int m_currentPage = 0;
+    int m_prefetchedPage = -1;
     qreal m_contentOffset = 0;
     qreal m_maxContentOffset = 0;
     qreal m_viewHeight = 0;

@@ -14,6 +14,11 @@ Item {
     readonly property int columns: (AppGlobal.bigScreen, AppGlobal.modelShowCount())
     readonly property alias view: grid
 
+    function open(model) {
+        RouteManager.push("/ModelWorksPage", {
+            "id": model.id, "name": String(model.name), "headImageUrl": String(model.headImageUrl) })
+    }
+
     GridView {
         id: grid
         objectName: "modelGrid"
@@ -27,6 +32,11 @@ Item {
         cellHeight: cellWidth * 4 / 3
         cacheBuffer: Math.max(0, root.windowHeight * 0.15)
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
+        focus: true
+        keyNavigationEnabled: true
+        highlight: GridFocusFrame { grid: grid }
+        Keys.onReturnPressed: if (currentItem) root.open(currentItem.modelData)
+        Keys.onEnterPressed: if (currentItem) root.open(currentItem.modelData)
 
         delegate: Item {
             id: cell
@@ -81,9 +91,7 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: RouteManager.push("/ModelWorksPage", {
-                    "id": cell.modelData.id, "name": String(cell.modelData.name),
-                    "headImageUrl": String(cell.modelData.headImageUrl) })
+                onClicked: root.open(cell.modelData)
             }
         }
     }
