@@ -4,4 +4,5 @@
 
 #include <QByteArray>
 
-QByteArray albumListJson(int entries);
+// `entries` albums numbered from `first` (the same album always reads the same).
+QByteArray albumListJson(int entries, int first = 0);

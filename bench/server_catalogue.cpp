@@ -6,16 +6,28 @@
 #include <QEventLoop>
 #include <QJsonObject>
 
+namespace {
+
+constexpr int kPage = 1000; // the most the server hands out at once
+
+} // namespace
+
 QList<AlbumEntry> newestAlbums(int count)
 {
     QList<AlbumEntry> albums;
-    QEventLoop loop;
-    HttpRequest::instance()->post(QStringLiteral("/MostNewImage"), QJsonObject{{"startIndex", 0}, {"requestCount", count}},
-                                  &loop, [&](const HttpResult &result) {
-                                      const QString list = result.answer.value("data").toObject().value("list").toString();
-                                      albums = AlbumListReader::fromEncrypted(list).value_or(QList<AlbumEntry>());
-                                      loop.quit();
-                                  });
-    loop.exec();
+    while (albums.size() < count) {
+        QList<AlbumEntry> page;
+        QEventLoop loop;
+        const QJsonObject body{{"startIndex", int(albums.size())}, {"requestCount", qMin(kPage, count - int(albums.size()))}};
+        HttpRequest::instance()->post(QStringLiteral("/MostNewImage"), body, &loop, [&](const HttpResult &result) {
+            const QString list = result.answer.value("data").toObject().value("list").toString();
+            page = AlbumListReader::fromEncrypted(list).value_or(QList<AlbumEntry>());
+            loop.quit();
+        });
+        loop.exec();
+        if (page.isEmpty())
+            break;
+        albums += page;
+    }
     return albums;
 }

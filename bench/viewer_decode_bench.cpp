@@ -29,6 +29,16 @@ const QSize kWindow(500, 960);
 
 QString g_page;    // the page file
 QSize g_fitSize;   // the page scaled to fit the window, as Image { sourceSize } asks for
+QSize g_dctSize;   // the size Qt's JPEG reader decodes at before its final scaling
+
+// Qt's JPEG reader decodes at 1/1, 1/2, 1/4 or 1/8, the smallest still covering the
+// requested size, then scales smoothly to that size.
+QSize dctSize(QSize full, QSize wanted)
+{
+    const int ratio = qMin(full.width() / wanted.width(), full.height() / wanted.height());
+    const int denominator = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+    return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
+}
 
 void BM_Fotarium(benchmark::State &state)
 {
@@ -44,10 +54,26 @@ void BM_Fotarium(benchmark::State &state)
     }
 }
 
+// For comparison only: Qt's reader asked for the DCT size itself (no final scaling step);
+// the scene graph would then scale the picture to the window while drawing it.
+void BM_QtReaderAtDctSize(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QImageReader reader(g_page);
+        reader.setScaledSize(g_dctSize);
+        const QImage image = reader.read();
+        if (image.size() != g_dctSize) {
+            state.SkipWithError("the page did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void BM_Reference(benchmark::State &state)
 {
     tjhandle handle = tjInitDecompress();
-    std::vector<unsigned char> pixels(size_t(g_fitSize.width()) * size_t(g_fitSize.height()) * 4);
+    std::vector<unsigned char> pixels(size_t(g_dctSize.width()) * size_t(g_dctSize.height()) * 4);
     for (auto _ : state) {
         QFile file(g_page);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -56,8 +82,8 @@ void BM_Reference(benchmark::State &state)
         }
         const QByteArray jpeg = file.readAll();
         const int rc = tjDecompress2(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()),
-                                     static_cast<unsigned long>(jpeg.size()), pixels.data(), g_fitSize.width(), 0,
-                                     g_fitSize.height(), TJPF_BGRX, 0);
+                                     static_cast<unsigned long>(jpeg.size()), pixels.data(), g_dctSize.width(), 0,
+                                     g_dctSize.height(), TJPF_BGRX, 0);
         if (rc != 0) {
             state.SkipWithError(tjGetErrorStr2(handle));
             break;
@@ -82,6 +108,7 @@ QByteArray fetch(const QString &url)
 
 BENCHMARK(BM_Fotarium)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtReaderAtDctSize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -111,9 +138,10 @@ int main(int argc, char **argv)
     out.close();
     const QSize full = QImageReader(g_page).size();
     g_fitSize = full.scaled(kWindow, Qt::KeepAspectRatio);
-    std::printf("page %dx%d, %lld bytes; decoded at %dx%d for a %dx%d window\n", full.width(), full.height(),
-                static_cast<long long>(jpeg.size()), g_fitSize.width(), g_fitSize.height(), kWindow.width(),
-                kWindow.height());
+    g_dctSize = dctSize(full, g_fitSize);
+    std::printf("page %dx%d, %lld bytes; shown at %dx%d in a %dx%d window; both decode at %dx%d\n", full.width(),
+                full.height(), static_cast<long long>(jpeg.size()), g_fitSize.width(), g_fitSize.height(),
+                kWindow.width(), kWindow.height(), g_dctSize.width(), g_dctSize.height());
     return runWithRatio(argc, argv, "P5 page decode at window size (Qt image reader / tjDecompress2)", "BM_Fotarium",
                         "BM_Reference", 1.3);
 }
