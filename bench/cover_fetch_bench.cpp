@@ -111,13 +111,9 @@ int main(int argc, char **argv)
     }
 
     QCoreApplication app(argc, argv);
-    useBuiltServer();
     FotariumServer server;
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+    if (!startBuiltServer(server))
         return 1;
-    }
     HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
     const QStringList paths = coverPaths();
     if (paths.size() != kCovers) {

@@ -81,13 +81,9 @@ int main(int argc, char **argv)
 {
     setUpQuickEnvironment();
     QGuiApplication app(argc, argv);
-    useBuiltServer();
     FotariumServer server;
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+    if (!startBuiltServer(server))
         return 1;
-    }
     HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
     ServerInfo::instance()->setImageCoverBase(server.baseUrl() + QStringLiteral("/img/cover"));
     CustomCacheManager::instance()->emptyCache();

@@ -1,5 +1,7 @@
 #include "quick_bench.h"
 
+#include "fotarium_server.h"
+
 #include <QEventLoop>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -53,6 +55,16 @@ void useBuiltServer()
 {
     if (qEnvironmentVariableIsEmpty("FOTARIUM_SERVER_BIN"))
         qputenv("FOTARIUM_SERVER_BIN", FOTARIUM_BENCH_SERVER_BIN);
+}
+
+bool startBuiltServer(FotariumServer &server)
+{
+    useBuiltServer();
+    QString error;
+    if (server.start(&error))
+        return true;
+    std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+    return false;
 }
 
 qint64 residentBytes()

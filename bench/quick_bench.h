@@ -4,6 +4,8 @@
 // the application loads it, and a fotarium-server when the harness needs one.
 
 #include <QString>
+
+class FotariumServer;
 #include <QUrl>
 
 class QQmlEngine;
@@ -19,5 +21,7 @@ QUrl benchQml(const QString &fileName);
 bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000);
 // The built fotarium-server for FotariumServer (FOTARIUM_SERVER_BIN unless already set).
 void useBuiltServer();
+// Starts the built fotarium-server; on failure says why on stderr and returns false.
+bool startBuiltServer(FotariumServer &server);
 // Resident memory of this process in bytes (/proc/self/statm).
 qint64 residentBytes();

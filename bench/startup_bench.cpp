@@ -41,14 +41,10 @@ double launch(const QString &program, const QProcessEnvironment &environment)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    useBuiltServer();
     // The loading screen asks the server for its information; a real one answers.
     FotariumServer server;
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+    if (!startBuiltServer(server))
         return 1;
-    }
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");

@@ -113,13 +113,9 @@ BENCHMARK(BM_QtReaderAtDctSize)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    useBuiltServer();
     FotariumServer server;
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "fotarium-server: %s\n", qPrintable(error));
+    if (!startBuiltServer(server))
         return 1;
-    }
     // The first page of the newest album whose page is portrait (1000 x 1500 or 1050 x 1400).
     HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
     QByteArray jpeg;
