@@ -3,6 +3,7 @@
 #include "app_entry.h"
 #include "http_request.h"
 #include "platform_registration.h"
+#include "qml_warning_guard.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ AppHarness::~AppHarness()
 
 bool AppHarness::start(const QString &serverUrl)
 {
+    QmlWarningGuard::install();
     qputenv("HOME", m_home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());

@@ -5,6 +5,7 @@
 // bind-e-mail prompt; and the password never leaves the credential store.
 // With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
 // FOTARIUM_TEST_NEEDS_KEYRING
+#include "qml_warning_guard.h"
 #include "app_harness.h"
 #include "fotarium_server.h"
 #include "keychain_credential_store.h"
@@ -156,6 +157,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         // Everything the application logs during the run is kept, to look for the password.
@@ -446,5 +448,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountsFlow)
+FOTARIUM_QML_TEST_MAIN(TestAccountsFlow)
 #include "tst_accounts_flow.moc"

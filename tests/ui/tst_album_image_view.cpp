@@ -1,6 +1,7 @@
 // One album image on screen against a loopback server: the thumbnail shows at once under the
 // progress ring and gives way to the full image; a failed image and a failed cover offer a
 // tap that fetches them again.
+#include "qml_warning_guard.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
 #include "test_images.h"
@@ -53,6 +54,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         qml_register_types_Fotarium();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine = std::make_unique<QQmlEngine>();
@@ -128,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlbumImageView)
+FOTARIUM_QML_TEST_MAIN(TestAlbumImageView)
 #include "tst_album_image_view.moc"

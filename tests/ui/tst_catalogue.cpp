@@ -2,6 +2,7 @@
 // filter, a category's albums to the last page with its favourite star, the model directory
 // and a model's works, a search naming a model, and all three kinds in the favourites screen.
 // With FOTARIUM_SCREENSHOT_DIR set to a folder, each screen is saved there as it is checked.
+#include "qml_warning_guard.h"
 #include "album_list_model.h"
 #include "app_harness.h"
 #include "classify_guide_data.h"
@@ -53,6 +54,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -226,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCatalogue)
+FOTARIUM_QML_TEST_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

@@ -4,6 +4,7 @@
 //
 // With FOTARIUM_SCREENSHOT_DIR set, the test also writes home-*.png of the page in a wide and a
 // tall window, light and dark.
+#include "qml_warning_guard.h"
 #include "app_global.h"
 #include "client_request.h"
 #include "custom_cache_manager.h"
@@ -121,6 +122,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY(m_home.isValid());
@@ -369,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomePage)
+FOTARIUM_QML_TEST_MAIN(TestHomePage)
 #include "tst_home_page.moc"

@@ -1,5 +1,6 @@
 // The loading screen end to end against fotarium-server: the status sequence, the notice,
 // the forced update, an unreachable server and the image-server choice.
+#include "qml_warning_guard.h"
 #include "app_harness.h"
 #include "build_config.h"
 #include "fotarium_server.h"
@@ -47,6 +48,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -138,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoadingScreen)
+FOTARIUM_QML_TEST_MAIN(TestLoadingScreen)
 #include "tst_loading_screen.moc"

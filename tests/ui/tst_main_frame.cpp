@@ -1,5 +1,6 @@
 // The main frame: F5 and F11 on key press only, the action buttons by window shape, and the
 // blocking message when the version is no longer valid.
+#include "qml_warning_guard.h"
 #include "app_harness.h"
 #include "main_bloc.h"
 #include "route_manager.h"
@@ -26,6 +27,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         QVERIFY(m_app.start());
         m_app.window()->requestActivate();
     }
@@ -92,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainFrame)
+FOTARIUM_QML_TEST_MAIN(TestMainFrame)
 #include "tst_main_frame.moc"

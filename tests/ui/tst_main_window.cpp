@@ -1,4 +1,5 @@
 // The real start-up: platform services, the start-up sequence and the root window.
+#include "qml_warning_guard.h"
 #include "app_entry.h"
 #include "build_config.h"
 #include "platform.h"
@@ -26,6 +27,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("TMPDIR", m_home.filePath(QStringLiteral("tmp")).toUtf8());
@@ -106,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+FOTARIUM_QML_TEST_MAIN(TestMainWindow)
 #include "tst_main_window.moc"

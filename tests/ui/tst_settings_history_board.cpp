@@ -3,6 +3,7 @@
 // the open screen, opened albums line up most recent first, and a note and a reply posted
 // through the board's own inputs come back in its list.
 // With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
+#include "qml_warning_guard.h"
 #include "aes_encrypt.h"
 #include "album_list_model.h"
 #include "app_harness.h"
@@ -118,6 +119,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -279,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsHistoryBoard)
+FOTARIUM_QML_TEST_MAIN(TestSettingsHistoryBoard)
 #include "tst_settings_history_board.moc"

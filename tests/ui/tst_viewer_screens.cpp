@@ -4,6 +4,7 @@
 // Downloads folder), the refusal dialog of a restricted album, and a signed-out user.
 //
 // With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
+#include "qml_warning_guard.h"
 #include "aes_encrypt.h"
 #include "app_harness.h"
 #include "fotarium_server.h"
@@ -99,6 +100,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QmlWarningGuard::install();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -443,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewerScreens)
+FOTARIUM_QML_TEST_MAIN(TestViewerScreens)
 #include "tst_viewer_screens.moc"
