@@ -88,6 +88,13 @@ void expect(const QRegularExpression &pattern)
     expected.append(pattern);
 }
 
+int unmetExpectations()
+{
+    const char *function = QTest::currentTestFunction();
+    QMutexLocker guard(&lock);
+    return expectedFor == QByteArray(function ? function : "") ? int(expected.size()) : 0;
+}
+
 bool isQmlFault(const QString &message)
 {
     return faultPattern().match(message).hasMatch();

@@ -17,6 +17,8 @@ namespace QmlWarningGuard {
 void install();
 // The current test function expects a message matching `pattern` (once for each call).
 void expect(const QRegularExpression &pattern);
+// Expectations of the current test function not met yet.
+int unmetExpectations();
 // Whether `message` reads as one the QML engine prints for a fault in a screen.
 bool isQmlFault(const QString &message);
 // QML warnings printed when no test function was running.

@@ -1,0 +1,302 @@
+// Every screen as a person meets it: the whole application against fotarium-server, signed in,
+// each route opened in a wide (1800x960) and a tall (500x960) window, light and dark, and the
+// window resized wide -> tall -> wide while the screen is open. Any QML warning fails the case
+// (QmlWarningGuard); each screen must show its main content, and every grid's column count must
+// follow the window's shape.
+#include "qml_warning_guard.h"
+#include "aes_encrypt.h"
+#include "app_harness.h"
+#include "classify_guide_data.h"
+#include "fotarium_server.h"
+#include "http_request.h"
+#include "load_data_page_controller.h"
+#include "model_data.h"
+#include "route_manager.h"
+#include "screenshots.h"
+#include "server_info.h"
+#include "setting_util.h"
+#include "theme_provider.h"
+#include "user.h"
+#include "user_manager.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QtTest>
+
+namespace {
+
+const QSize kWide(1800, 960);
+const QSize kTall(500, 960);
+
+// The column counts each kind of grid takes in a wide and in a tall window.
+struct GridColumns {
+    int wide;
+    int tall;
+};
+const QHash<QString, GridColumns> &gridColumns()
+{
+    static const QHash<QString, GridColumns> table{
+        {QStringLiteral("albumGridView"), {9, 3}},
+        {QStringLiteral("classifyGuideList"), {22, 7}},
+        {QStringLiteral("modelGrid"), {12, 3}},
+        {QStringLiteral("collectAlbumGrid"), {12, 3}},
+    };
+    return table;
+}
+
+void collectVisible(QQuickItem *item, QList<QQuickItem *> *out)
+{
+    if (!item || !item->isVisible())
+        return;
+    out->append(item);
+    const auto children = item->childItems();
+    for (QQuickItem *child : children)
+        collectVisible(child, out);
+}
+
+bool isShown(QQuickItem *item)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
+        return false;
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        if (!p->isVisible() || p->opacity() <= 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestScreenSweep : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppHarness m_app;
+    FotariumServer m_server;
+    QVariantMap m_album;
+    QVariantMap m_category;
+    QVariantMap m_model;
+
+    static QJsonObject post(const QString &path, const QJsonObject &body) { return AppHarness::post(path, body); }
+
+    static QVariantMap firstAlbum(const QJsonObject &page)
+    {
+        const auto list = AesEncrypt::decryptJson(page.value("data").toObject().value("list").toString());
+        if (!list || !list->isArray() || list->toArray().isEmpty())
+            return {};
+        const QJsonObject album = list->toArray().first().toObject();
+        return QVariantMap{{"type", album.value("type").toInt()}, {"imageId", album.value("imageId").toInt()},
+                           {"title", album.value("title").toString()}, {"coverUrl", album.value("coverUrl").toString()}};
+    }
+
+    void setDark(bool dark)
+    {
+        SettingUtil::instance()->setBrightness(dark ? 2 : 1);
+        ThemeProvider::instance()->notify();
+    }
+
+    // The descendant of `root` with this objectName that is on screen, if any (delegates of item
+    // views included: they are not QObject children of the view).
+    QQuickItem *shownItem(QQuickItem *root, const QString &name) const
+    {
+        QList<QQuickItem *> items;
+        collectVisible(root, &items);
+        for (QQuickItem *item : std::as_const(items)) {
+            if (item->objectName() == name && isShown(item))
+                return item;
+        }
+        return nullptr;
+    }
+
+    // Every grid of a known kind on the screen has the columns of the window's shape.
+    void checkGridColumns(QQuickItem *screen, bool wide, const QString &where)
+    {
+        QList<QQuickItem *> items;
+        collectVisible(screen, &items);
+        for (QQuickItem *item : std::as_const(items)) {
+            const auto kind = gridColumns().constFind(item->objectName());
+            if (kind == gridColumns().cend() || !isShown(item))
+                continue;
+            const int expected = wide ? kind->wide : kind->tall;
+            const qreal cellWidth = item->property("cellWidth").toReal();
+            QVERIFY2(cellWidth > 0, qPrintable(where + ": " + item->objectName() + " has no cell width"));
+            QTRY_VERIFY2(qRound(item->width() / item->property("cellWidth").toReal()) == expected,
+                         qPrintable(QStringLiteral("%1: %2 shows %3 columns, expected %4")
+                                        .arg(where, item->objectName())
+                                        .arg(item->width() / item->property("cellWidth").toReal())
+                                        .arg(expected)));
+        }
+    }
+
+    void waitForServerChoiceAndEnter()
+    {
+        QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
+        QVERIFY(loading);
+        auto *loader = m_app.findController<LoadDataPageController>(loading);
+        QVERIFY(loader);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->showServerList(), 20000);
+        loader->setNoticeOpen(false);
+        const QVariantList servers = ServerInfo::instance()->imageServers();
+        int enabled = 0;
+        while (enabled < servers.size() && !servers[enabled].toMap().value(QStringLiteral("enable")).toBool())
+            ++enabled;
+        QVERIFY(enabled < servers.size());
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = shownItem(loading, QStringLiteral("imageServer_%1").arg(enabled))));
+        QTest::qWait(300); // the panel's closing transition
+        const QPointF centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2));
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QmlWarningGuard::install();
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_app.start(m_server.baseUrl()));
+        m_app.window()->requestActivate();
+
+        // A registered user whose login the loading screen restores, as on a second start.
+        const QJsonObject registered = post("/UserRegister", {{"email", "sweep@example.com"}, {"account", "sweeper"},
+                                                              {"password", "sweep1234"}, {"nickName", "巡查"}, {"sex", 0}});
+        QVERIFY(registered.value("RegisterResult").toBool());
+        waitForServerChoiceAndEnter();
+        UserManager::instance()->user()->setAccount(QStringLiteral("sweeper"));
+        UserManager::instance()->user()->setEmail(QStringLiteral("sweep@example.com"));
+
+        m_album = firstAlbum(post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 1}}));
+        QVERIFY(!m_album.isEmpty());
+        const QVariantList groups = ClassifyGuideData::instance()->groups();
+        QVERIFY(!groups.isEmpty());
+        const QVariantMap group = groups.first().toMap();
+        const QVariantList categories = ClassifyGuideData::instance()->categories(group.value("member").toString());
+        QVERIFY(!categories.isEmpty());
+        const QVariantMap category = categories.first().toMap();
+        m_category = {{"type", category.value("type")}, {"typeName", category.value("typeName")}};
+        const QVariantList tabs = ModelData::instance()->tabs();
+        QVERIFY(!tabs.isEmpty());
+        const QVariantList models = ModelData::instance()->models(tabs.first().toMap().value("member").toString());
+        QVERIFY(!models.isEmpty());
+        const QVariantMap model = models.first().toMap();
+        m_model = {{"id", model.value("id")}, {"name", model.value("name")}, {"headImageUrl", model.value("headImageUrl")}};
+    }
+
+    void screen_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("argumentsKind");
+        QTest::addColumn<QString>("content"); // an item that shows the screen's main content
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("startWide");
+
+        struct Route {
+            const char *name;
+            const char *arguments;
+            const char *content;
+        };
+        const Route routes[] = {
+            {"/", "", "homeTabBar"},
+            {"/ImageCoverUpGlidePage", "category", "coverTile"},
+            {"/SearchPage", "", "searchInput"},
+            {"/SearchResultPage", "search", "searchResultPage"},
+            {"/LoginPage", "", "passwordLoginButton"},
+            {"/RegisterPage", "", "registerPage"},
+            {"/ClassifyGuide", "", "categoryTile_1"},
+            {"/CollectMainPage", "", "collectTabs"},
+            {"/HistoryMainPage", "", "historyMainPage"},
+            {"/AboutPage", "", "versionLine"},
+            {"/ModelMainPage", "", "modelTabs"},
+            {"/ForgetPasswordPage", "", "queryButton"},
+            {"/MessageBoardPage", "", "noteInput"},
+            {"/ModelWorksPage", "model", "modelWorksPage"},
+            {"/DownloadPage", "", "downloadRow_0"},
+            {"/SettingPage", "", "settingPage"},
+            {"/BingEmailPage", "bind", "bindButton"},
+            {"/ModifyPasswordPage", "", "modifyPasswordPage"},
+            {"/BigImage", "album", "albumTitle"},
+            {"/AsyncLoadInitDataPage", "", "statusLine"},
+        };
+        for (const Route &route : routes) {
+            for (const bool startWide : {true, false}) {
+                for (const bool dark : {false, true}) {
+                    QTest::addRow("%s %s %s", route.name, startWide ? "wide" : "tall", dark ? "dark" : "light")
+                        << QString::fromLatin1(route.name) << QString::fromLatin1(route.arguments)
+                        << QString::fromLatin1(route.content) << dark << startWide;
+                }
+            }
+        }
+    }
+
+    void screen()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, argumentsKind);
+        QFETCH(QString, content);
+        QFETCH(bool, dark);
+        QFETCH(bool, startWide);
+
+        // Every case starts from the main frame, as a person does.
+        if (m_app.currentScreen() && m_app.currentScreen()->property("routeName").toString() != QLatin1String("/")) {
+            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+            QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        }
+        UserManager::instance()->user()->setAccount(QStringLiteral("sweeper"));
+        setDark(dark);
+        const QSize first = startWide ? kWide : kTall;
+        const QSize second = startWide ? kTall : kWide;
+        m_app.resize(first.width(), first.height());
+
+        QVariantMap arguments;
+        if (argumentsKind == QLatin1String("category"))
+            arguments = m_category;
+        else if (argumentsKind == QLatin1String("model"))
+            arguments = m_model;
+        else if (argumentsKind == QLatin1String("search"))
+            arguments = {{"text", m_model.value("name")}};
+        else if (argumentsKind == QLatin1String("bind"))
+            arguments = {{"showAppbar", true}};
+        else if (argumentsKind == QLatin1String("album"))
+            arguments = m_album;
+
+        QQuickItem *screen = m_app.currentScreen();
+        if (route != QLatin1String("/")) {
+            RouteManager::instance()->push(route, arguments);
+            screen = m_app.waitForScreen(route, 8000);
+        }
+        QVERIFY2(screen, qPrintable(route + " did not open"));
+        QVERIFY2(!m_app.find(QStringLiteral("placeholderPage"), screen), qPrintable(route + " is a placeholder"));
+        const QString where = QStringLiteral("%1 %2x%3").arg(route).arg(first.width()).arg(first.height());
+        QTRY_VERIFY2_WITH_TIMEOUT(shownItem(screen, content), qPrintable(where + ": " + content + " not shown"), 8000);
+        checkGridColumns(screen, startWide, where);
+        // The screens the README shows in both shapes.
+        static const QStringList shown{QStringLiteral("/"), QStringLiteral("/DownloadPage"), QStringLiteral("/SearchResultPage")};
+        if (Screenshots::requested() && shown.contains(route)) {
+            const QString name = route == QLatin1String("/") ? QStringLiteral("home") : route.mid(1).toLower();
+            Screenshots::save(m_app.window(), QStringLiteral("sweep-%1-%2-%3").arg(name, startWide ? "wide" : "tall", dark ? "dark" : "light"), 800);
+        }
+
+        // Resized while open: the layout follows the new shape and comes back.
+        m_app.resize(second.width(), second.height());
+        QTest::qWait(150);
+        checkGridColumns(screen, !startWide, route + " resized");
+        QTRY_VERIFY2(shownItem(screen, content) || route == QLatin1String("/BigImage"),
+                     qPrintable(route + " lost " + content + " after the resize"));
+        m_app.resize(first.width(), first.height());
+        QTest::qWait(150);
+        checkGridColumns(screen, startWide, route + " resized back");
+        QTRY_VERIFY2(shownItem(screen, content), qPrintable(route + " lost " + content + " after resizing back"));
+    }
+
+    void cleanupTestCase()
+    {
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/SettingPage"));
+        m_app.waitForScreen(QStringLiteral("/SettingPage"));
+    }
+};
+
+FOTARIUM_QML_TEST_MAIN(TestScreenSweep)
+#include "tst_screen_sweep.moc"
