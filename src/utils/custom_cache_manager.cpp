@@ -59,7 +59,8 @@ CustomCacheManager::~CustomCacheManager()
             disconnect(download->reply, nullptr, this, nullptr);
             download->reply->abort();
         }
-        QFile::remove(download->partPath);
+        if (!download->partPath.isEmpty())
+            QFile::remove(download->partPath);
         delete download;
     }
     if (m_privateFolder)
@@ -357,7 +358,8 @@ void CustomCacheManager::finishDownload(Download *download, const QString &error
         }
     }
     // A failed download leaves nothing behind.
-    QFile::remove(download->partPath);
+    if (!download->partPath.isEmpty())
+        QFile::remove(download->partPath);
     if (!failure.isEmpty())
         LogPrinter::log(QStringLiteral("Image download failed: %1: %2").arg(download->url, failure));
 

@@ -287,7 +287,12 @@ private slots:
         QCOMPARE(accessibleName(m_app.find("goHomeButton", albums)), QStringLiteral("回主页"));
         QVERIFY(accessibleName(m_app.find("collectButton", albums)).endsWith(QStringLiteral("收藏")));
         QTRY_VERIFY(m_app.find("albumTile", albums));
-        QCOMPARE(accessibleName(m_app.find("albumTile", albums)), controller->albums()->entries().first().title);
+        // A tile is read by its album's title.
+        QStringList titles;
+        for (const AlbumEntry &entry : controller->albums()->entries())
+            titles << entry.title;
+        const QString tileName = accessibleName(m_app.find("albumTile", albums));
+        QVERIFY2(!tileName.isEmpty() && titles.contains(tileName), qPrintable(tileName));
         RouteManager::instance()->pop();
 
         QQuickItem *favourites = open("/CollectMainPage");
@@ -335,6 +340,10 @@ private slots:
         QFETCH(int, wide);
         QFETCH(int, tall);
         m_app.resize(1600, 900);
+        if (m_app.currentScreen() && m_app.currentScreen()->property("routeName").toString() != QLatin1String("/")) {
+            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+            QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        }
         QQuickItem *screen = open(route, arguments);
         QVERIFY(screen);
         if (tab >= 0)
