@@ -3,7 +3,8 @@ import Fotarium
 
 // One line of text running leftwards without end across a strip. The strip is an endless row
 // of text copies, each followed by blank space; only the copies in view are built. The user
-// cannot scroll it: the controller alone moves it.
+// cannot scroll it: the controller alone moves it. A scrim of the page colour lies under the
+// text, which keeps its colour and stays readable over whatever the strip runs across.
 Item {
     id: strip
     objectName: "marquee"
@@ -21,6 +22,13 @@ Item {
         text: strip.text
         font: probe.font
         attached: strip.width > 0
+    }
+
+    Rectangle {
+        objectName: "marqueeScrim"
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(ThemeProvider.background.r, ThemeProvider.background.g, ThemeProvider.background.b, 0.78)
     }
 
     // Carries the text style; the controller measures with it.

@@ -25,7 +25,10 @@ Item {
         id: button
         objectName: "selectButton"
         text: selection.title
+        Accessible.name: text
         font.pixelSize: select.fontSize
+        // Material would capitalise the label; the options are named in mixed case ("mandyRed").
+        font.capitalization: Font.MixedCase
         icon.source: selection.open ? "qrc:/Fotarium/assets/icons/expand_less.svg"
                                 : "qrc:/Fotarium/assets/icons/expand_more.svg"
         icon.color: ThemeProvider.onSurface
@@ -53,11 +56,14 @@ Item {
                 objectName: "selectOption_" + index
                 height: 48
                 text: modelData.label
+                Accessible.name: text
                 font.pixelSize: select.fontSize
+                font.capitalization: Font.MixedCase
                 palette.windowText: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                 contentItem: Label {
                     text: modelData.label
                     font.pixelSize: select.fontSize
+                    font.capitalization: Font.MixedCase
                     color: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                     verticalAlignment: Text.AlignVCenter
                     leftPadding: 12

@@ -23,6 +23,12 @@ class AppGlobal : public QObject
     Q_PROPERTY(QColor bkColor READ bkColor CONSTANT)
     // The window's shape as a property, so layouts switch when the window is resized.
     Q_PROPERTY(bool bigScreen READ isBigScreen NOTIFY bigScreenChanged)
+    // The per-shape counts as properties: a binding that reads one is re-run when the window
+    // turns from wide to tall or back (a binding that only calls the helpers is not).
+    Q_PROPERTY(int classifyGuideColumns READ classifyGuideShowCount NOTIFY bigScreenChanged)
+    Q_PROPERTY(int modelColumns READ modelShowCount NOTIFY bigScreenChanged)
+    Q_PROPERTY(int albumColumns READ imageCommendRowShowCount NOTIFY bigScreenChanged)
+    Q_PROPERTY(int coversPerScreen READ coverCountWholeScreen NOTIFY bigScreenChanged)
 
 public:
     static AppGlobal *instance();

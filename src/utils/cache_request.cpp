@@ -4,3 +4,11 @@ void CacheRequest::cancel()
 {
     m_cancelled = true;
 }
+
+void CacheRequest::setPriority(Priority priority)
+{
+    if (m_priority == priority)
+        return;
+    m_priority = priority;
+    emit priorityChanged();
+}

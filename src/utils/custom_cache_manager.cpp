@@ -49,10 +49,18 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
 CustomCacheManager::~CustomCacheManager()
 {
     flushIndex();
-    for (Download *download : std::as_const(m_downloads)) {
-        if (download->reply)
+    const auto downloads = m_downloads;
+    m_downloads.clear();
+    m_queue.clear();
+    m_active.clear();
+    for (Download *download : downloads) {
+        if (download->reply) {
+            // An aborted reply reports its end at once; this cache no longer listens to it.
+            disconnect(download->reply, nullptr, this, nullptr);
             download->reply->abort();
-        QFile::remove(download->partPath);
+        }
+        if (!download->partPath.isEmpty())
+            QFile::remove(download->partPath);
         delete download;
     }
     if (m_privateFolder)
@@ -188,7 +196,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
         download = new Download;
         download->url = url;
         m_downloads.insert(url, download);
-        m_queue.enqueue(download);
+        m_queue.append(download);
         QMetaObject::invokeMethod(this, &CustomCacheManager::startQueued, Qt::QueuedConnection);
     }
     download->waiting.append(request);
@@ -198,7 +206,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
 void CustomCacheManager::prefetch(const QString &url)
 {
     if (!url.isEmpty() && cachedFile(url).isEmpty())
-        getImage(url); // the request deletes itself when the download ends
+        getImage(url)->setPriority(CacheRequest::Low); // deletes itself when the download ends
 }
 
 void CustomCacheManager::getSingleFile(const QString &url, QObject *context,
@@ -209,10 +217,47 @@ void CustomCacheManager::getSingleFile(const QString &url, QObject *context,
     connect(request, &CacheRequest::failed, context, [done](const QString &error) { done(QString(), error); });
 }
 
+int CustomCacheManager::waitingPriority(const Download *download)
+{
+    int priority = -1;
+    for (const QPointer<CacheRequest> &request : download->waiting) {
+        if (request && !request->isCancelled())
+            priority = qMax(priority, int(request->priority()));
+    }
+    return priority;
+}
+
+void CustomCacheManager::dropQueued(Download *download)
+{
+    m_queue.removeOne(download);
+    m_downloads.remove(download->url);
+    for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
+        if (request)
+            request->deleteLater();
+    }
+    delete download;
+}
+
 void CustomCacheManager::startQueued()
 {
-    while (!m_queue.isEmpty() && m_active.size() < m_config.maxConcurrentDownloads)
-        startDownload(m_queue.dequeue());
+    while (m_active.size() < m_config.maxConcurrentDownloads) {
+        // The first asked among those of the highest priority; on the way, the downloads
+        // nobody waits for any more leave the queue.
+        Download *next = nullptr;
+        int best = -1;
+        const QList<Download *> queued = m_queue;
+        for (Download *download : queued) {
+            const int priority = waitingPriority(download);
+            if (priority < 0)
+                dropQueued(download);
+            else if (priority > best)
+                best = priority, next = download;
+        }
+        if (!next)
+            return;
+        m_queue.removeOne(next);
+        startDownload(next);
+    }
 }
 
 void CustomCacheManager::startDownload(Download *download)
@@ -313,7 +358,8 @@ void CustomCacheManager::finishDownload(Download *download, const QString &error
         }
     }
     // A failed download leaves nothing behind.
-    QFile::remove(download->partPath);
+    if (!download->partPath.isEmpty())
+        QFile::remove(download->partPath);
     if (!failure.isEmpty())
         LogPrinter::log(QStringLiteral("Image download failed: %1: %2").arg(download->url, failure));
 

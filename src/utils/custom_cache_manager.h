@@ -5,12 +5,15 @@
 // again, and beyond the file limit the least recently used files go. Only a file that reads as
 // an image is kept. One running instance owns the folder (a lock beside it); a second instance
 // started on the same folder works in a private folder of its own.
+//
+// At most 10 downloads run at once. The others wait and start by the priority of the requests
+// waiting for them (CacheRequest::Priority), in the order asked within one priority; a waiting
+// download that nobody waits for any more (its tiles were scrolled away) is dropped unstarted.
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QQueue>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -55,7 +58,7 @@ public:
     // The path of a fresh cached file for the address, or "" when there is none.
     Q_INVOKABLE QString cachedFile(const QString &url);
     // Fetches an address into the cache ahead of need, unless it is there already; nobody
-    // waits for the result.
+    // waits for the result, and it starts after everything asked for with a higher priority.
     Q_INVOKABLE void prefetch(const QString &url);
     // Gets the cached file of an address as a file on disk, downloading it when needed.
     void getSingleFile(const QString &url, QObject *context,
@@ -98,6 +101,10 @@ private:
     void loadIndex();
     void scheduleIndexWrite();
     void startQueued();
+    // The highest priority of the requests still waiting for a download; -1 when none waits.
+    static int waitingPriority(const Download *download);
+    // Forgets a download that never started.
+    void dropQueued(Download *download);
     void startDownload(Download *download);
     void onReadyRead(Download *download);
     void onFinished(Download *download);
@@ -109,7 +116,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QHash<QString, Entry> m_entries;
     QHash<QString, Download *> m_downloads; // by address, queued or running
-    QQueue<Download *> m_queue;
+    QList<Download *> m_queue; // waiting to start, in the order asked
     QList<Download *> m_active;
     QTimer m_indexTimer;
     bool m_indexDirty = false;

@@ -2,21 +2,70 @@
 // progress ring and gives way to the full image; a failed image and a failed cover offer a
 // tap that fetches them again.
 #include "qml_warning_guard.h"
+#include "album_list_model.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
+#include "server_info.h"
+#include "setting_util.h"
 #include "test_images.h"
+#include "theme_provider.h"
 
+#include <QBuffer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 extern void qml_register_types_Fotarium();
 
 using Response = LoopbackHttpServer::Response;
+
+namespace {
+
+// Relative luminance and contrast ratio as the WCAG defines them.
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A picture of one colour, as PNG bytes.
+QByteArray solidPng(const QColor &colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// How many pixels of `area` in `shot` stand apart from `colour` by at least 3:1.
+int pixelsApartFrom(const QImage &shot, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += contrast(shot.pixelColor(x, y), colour) >= 3.0 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
 
 class TestAlbumImageView : public QObject
 {
@@ -127,6 +176,239 @@ private slots:
         clickCentreOf(find("coverRetry"));
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
         QVERIFY(!tile->property("showsError").toBool());
+    }
+
+    // A slow image server and more covers than may download at once: the covers in view
+    // reach the server first, the top ones first, and those prepared below the view after them.
+    void coversInViewAreFetchedFirst()
+    {
+        const int albums = 120;
+        QList<AlbumEntry> entries;
+        for (int i = 0; i < albums; ++i) {
+            const QString path = QStringLiteral("/slow/%1.jpg").arg(i);
+            m_server.on(path, Response::bytes(TestImages::jpeg(QSize(40, 60), i), "image/jpeg").withDelay(400));
+            entries << AlbumEntry{1, 20000 + i, QStringLiteral("图集 %1").arg(i), path};
+        }
+        QList<int> arrived;
+        QObject listening; // the recording ends with this function
+        connect(&m_server, &LoopbackHttpServer::requestReceived, &listening, [&](const QString &path) {
+            if (path.startsWith(QLatin1String("/slow/")))
+                arrived << path.section(QLatin1Char('/'), 2).section(QLatin1Char('.'), 0, 0).toInt();
+        });
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        auto *model = new AlbumListModel(m_window.get()); // goes with the window
+        model->setEntries(entries);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QVERIFY(view);
+        QTRY_VERIFY(view->property("count").toInt() == albums);
+
+        // The rows that show (a row cut by the bottom edge shows too).
+        const int columns = int((view->width() + 0.5) / view->property("cellWidth").toReal());
+        const int rowsInView = int(std::ceil(view->height() / view->property("cellHeight").toReal()));
+        const int inView = qMin(albums, rowsInView * columns);
+        QVERIFY(inView > 10 && inView < albums);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.size() > inView, 30000);
+        const QList<int> order = arrived;
+
+        // The first downloads are the first covers in reading order (they run side by side, so
+        // they may reach the server in any order among themselves).
+        QList<int> first = order.mid(0, 10);
+        std::sort(first.begin(), first.end());
+        QCOMPARE(first, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        for (int k = 0; k < inView; ++k)
+            QVERIFY2(order.at(k) < inView, qPrintable(QStringLiteral("request %1 was for cover %2, below the view")
+                                                           .arg(k).arg(order.at(k))));
+    }
+
+    // The keyboard's frame goes round the current album of a grid and never round the end
+    // cell ("到底了"), also when the list is empty and that cell is all there is.
+    void focusFrameNeverOnTheEndCell_data()
+    {
+        QTest::addColumn<int>("albums");
+        QTest::addRow("empty list") << 0;
+        QTest::addRow("end cell in the first row") << 4;
+        QTest::addRow("end cell below") << 12;
+    }
+
+    void focusFrameNeverOnTheEndCell()
+    {
+        QFETCH(int, albums);
+        m_server.on(QStringLiteral("/f.jpg"), Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg"));
+        QList<AlbumEntry> entries;
+        for (int i = 0; i < albums; ++i)
+            entries << AlbumEntry{1, 30000 + i, QStringLiteral("图集 %1").arg(i), QStringLiteral("/f.jpg")};
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; deferTiles: false }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        auto *model = new AlbumListModel(m_window.get());
+        model->setHasFooter(true);
+        model->setFixedFooterText(QStringLiteral("到底了"));
+        model->setEntries(entries);
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QVERIFY(view);
+        QTRY_COMPARE(view->property("count").toInt(), albums + 1);
+        view->forceActiveFocus();
+        QTRY_VERIFY(view->hasActiveFocus());
+
+        const auto frameShown = [&] {
+            auto *frame = view->property("highlightItem").value<QQuickItem *>();
+            if (!frame || !frame->isVisible() || frame->opacity() <= 0)
+                return false;
+            QObject *border = frame->property("border").value<QObject *>();
+            return border && border->property("width").toReal() > 0;
+        };
+        const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                                Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up};
+        for (Qt::Key key : keys) {
+            QTest::keyClick(m_window.get(), key);
+            QTest::qWait(20);
+            const int current = view->property("currentIndex").toInt();
+            if (albums == 0) {
+                QVERIFY2(!frameShown(), "a frame round the end cell of an empty list");
+                continue;
+            }
+            QVERIFY2(current >= 0 && current < albums, qPrintable(QStringLiteral("current cell %1 of %2 albums").arg(current).arg(albums)));
+            QVERIFY(frameShown());
+            // The frame sits on the current album's cell.
+            auto *frame = view->property("highlightItem").value<QQuickItem *>();
+            auto *cell = view->property("currentItem").value<QQuickItem *>();
+            QVERIFY(cell);
+            QTRY_COMPARE(frame->position(), cell->position());
+        }
+        // Without the keyboard focus no frame is drawn.
+        grid->setFocus(false);
+        view->setFocus(false);
+        m_window->contentItem()->forceActiveFocus();
+        QTRY_VERIFY(!view->hasActiveFocus());
+        QVERIFY(!frameShown());
+    }
+
+    // A tile whose album has no cover path asks nothing of the image server (the bare cover
+    // address could only answer 404) and shows the broken-image sign at once.
+    void emptyCoverPathAsksNothing()
+    {
+        m_server.on(QStringLiteral("/covers"), Response::json(404, "{}"));
+        show(QStringLiteral("ImageCoverItem { objectName: \"tile\"; width: 200; height: 300; baseUrl: \"%1\"; coverUrl: \"\" }")
+                 .arg(m_server.url(QStringLiteral("/covers")).toString())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QVERIFY(tile);
+        QTRY_VERIFY(tile->property("showsError").toBool());
+        QTest::qWait(300);
+        QCOMPARE(m_server.totalRequestCount(), 0);
+        QCOMPARE(CustomCacheManager::instance()->downloadsInFlight(), 0);
+    }
+
+    // The broken-image sign of a failed cover stands out from the page (at least 3:1, as a
+    // sign that is not text needs) in the light and in the dark theme, so a failed cover does
+    // not look like an empty tile.
+    void brokenCoverSignStandsOutOnThePage_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+
+    void brokenCoverSignStandsOutOnThePage()
+    {
+        QFETCH(bool, dark);
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        QCOMPARE(ThemeProvider::instance()->dark(), dark);
+        m_server.on(QStringLiteral("/cover/gone.jpg"), Response::json(404, "{}"));
+        show(QStringLiteral("Rectangle { anchors.fill: parent; color: ThemeProvider.background\n"
+                            "ImageCoverItem { objectName: \"tile\"; x: 20; y: 20; width: 200; height: 300; showTitle: false;"
+                            " baseUrl: \"%1\"; coverUrl: \"/cover/gone.jpg\" } }")
+                 .arg(m_server.baseUrl().toString())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QVERIFY(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsError").toBool(), 5000);
+        QQuickItem *sign = find("coverError");
+        QVERIFY(sign && sign->isVisible());
+        QTest::qWait(100);
+
+        const QImage shot = m_window->grabWindow();
+        const QRect area = sign->mapRectToScene(QRectF(0, 0, sign->width(), sign->height())).toAlignedRect() & shot.rect();
+        QVERIFY(!area.isEmpty());
+        const QColor page = ThemeProvider::instance()->background();
+        int standingOut = 0;
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const double ratio = contrast(shot.pixelColor(x, y), page);
+                best = qMax(best, ratio);
+                standingOut += ratio >= 3.0 ? 1 : 0;
+            }
+        }
+        // The sign's strokes, not a few stray pixels, stand out.
+        QVERIFY2(standingOut >= area.width() * area.height() / 50,
+                 qPrintable(QStringLiteral("%1 of %2 pixels at 3:1 or more; best %3:1")
+                                .arg(standingOut).arg(area.width() * area.height()).arg(best, 0, 'f', 2)));
+    }
+
+    // Texts drawn over pictures keep their colours and stay readable: a tile's title in the
+    // primary colour over a cover of that very colour, and the running notice over a tile of
+    // its own text colour. Most of what lies under them stands apart from their colour (3:1 or
+    // more); without a scrim nothing would.
+    void textsOverPicturesStayReadable_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("notice");
+        QTest::addRow("title, light") << false << false;
+        QTest::addRow("title, dark") << true << false;
+        QTest::addRow("notice, light") << false << true;
+        QTest::addRow("notice, dark") << true << true;
+    }
+
+    void textsOverPicturesStayReadable()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, notice);
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        QColor textColour;
+        QQuickItem *text = nullptr;
+        if (notice) {
+            textColour = ThemeProvider::instance()->onSurface();
+            show("Rectangle { anchors.fill: parent; color: ThemeProvider.onSurface\n"
+                 "Marquee { objectName: \"notice\"; x: 5; y: 100; width: 590; height: 30;"
+                 " text: \"欢迎使用 Fotarium：每日更新高清写真\" } }");
+            text = find("notice");
+            QVERIFY(text);
+            QTRY_VERIFY(text->property("controller").value<QObject *>()->property("running").toBool());
+        } else {
+            textColour = ThemeProvider::instance()->primary();
+            m_server.on(QStringLiteral("/cover/plain.png"), Response::bytes(solidPng(textColour, QSize(200, 300)), "image/png"));
+            show(QStringLiteral("Rectangle { anchors.fill: parent; color: ThemeProvider.background\n"
+                                "ImageCoverItem { objectName: \"tile\"; x: 20; y: 20; width: 200; height: 300;"
+                                " title: \"秀人网 第一千二百期 海边的午后 高清写真全集\"; baseUrl: \"%1\"; coverUrl: \"/cover/plain.png\" } }")
+                     .arg(m_server.baseUrl().toString())
+                     .toUtf8());
+            QQuickItem *tile = find("tile");
+            QVERIFY(tile);
+            QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
+            text = find("coverTitle");
+            QVERIFY(text);
+            QCOMPARE(text->property("color").value<QColor>(), textColour); // the colour is kept
+        }
+        QTest::qWait(200);
+        const QImage shot = m_window->grabWindow();
+        const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect() & shot.rect();
+        QVERIFY(area.height() > 5);
+        const int apart = pixelsApartFrom(shot, area, textColour);
+        QVERIFY2(apart >= area.width() * area.height() / 2,
+                 qPrintable(QStringLiteral("%1 of %2 pixels stand apart from the text colour").arg(apart).arg(area.width() * area.height())));
     }
 };
 

@@ -21,6 +21,7 @@
 #include "user_manager.h"
 #include "screenshots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QtTest>
 
@@ -39,6 +40,49 @@ private:
         Screenshots::save(m_app.window(), QStringLiteral("catalogue-%1").arg(name), 600);
     }
 
+    // What a screen reader reads for an item.
+    static QString accessibleName(QObject *item)
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+
+    // The first text item below `node`: what a label draws.
+    static QQuickItem *firstText(QQuickItem *node)
+    {
+        if (!node)
+            return nullptr;
+        if (node->inherits("QQuickText"))
+            return node;
+        for (QQuickItem *child : node->childItems()) {
+            if (QQuickItem *found = firstText(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem *tabAt(QObject *tabBar, int index)
+    {
+        QQuickItem *tab = nullptr;
+        QMetaObject::invokeMethod(tabBar, "itemAt", Q_RETURN_ARG(QQuickItem *, tab), Q_ARG(int, index));
+        return tab;
+    }
+
+    // Each tab is read by its label, and the label keeps the case it is written in.
+    static void checkTabs(QObject *tabBar, const QStringList &labels)
+    {
+        QVERIFY(tabBar);
+        for (int i = 0; i < labels.size(); ++i) {
+            QQuickItem *tab = tabAt(tabBar, i);
+            QVERIFY(tab);
+            QCOMPARE(accessibleName(tab), labels.at(i));
+            QQuickItem *label = firstText(tab->property("contentItem").value<QQuickItem *>());
+            QVERIFY(label);
+            QCOMPARE(label->property("text").toString(), labels.at(i));
+            QCOMPARE(label->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+        }
+    }
+
     static void press(QObject *button)
     {
         QVERIFY(button);
@@ -51,6 +95,35 @@ private:
         return m_app.waitForScreen(route);
     }
 
+    // The columns of a grid and the width of one of its cells: a GridView's cells, or a
+    // positioner Grid's tiles with the space between them.
+    static int columnsOf(QQuickItem *grid)
+    {
+        if (grid->property("cellWidth").isValid())
+            return int((grid->width() + 0.5) / grid->property("cellWidth").toReal());
+        return grid->property("columns").toInt();
+    }
+    static qreal cellWidthOf(QQuickItem *grid)
+    {
+        if (grid->property("cellWidth").isValid())
+            return grid->property("cellWidth").toReal();
+        const auto children = grid->childItems();
+        for (QQuickItem *tile : children) {
+            if (!tile->objectName().isEmpty()) // the tiles, not the Repeater beside them
+                return tile->width() + grid->property("spacing").toReal();
+        }
+        return 0;
+    }
+    // The grid named `gridName` on `screen`; "categoryTile_1" names the category group
+    // holding that tile.
+    QQuickItem *findGrid(QQuickItem *screen, const QString &gridName) const
+    {
+        auto *item = qobject_cast<QQuickItem *>(m_app.find(gridName, screen));
+        if (item && gridName.startsWith(QLatin1String("categoryTile_")))
+            return item->parentItem();
+        return item;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -58,6 +131,8 @@ private slots:
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        // As with a screen reader running: controls publish their names.
+        QAccessible::setActive(true);
         QVERIFY(m_app.start(m_server.baseUrl()));
         m_app.resize(1600, 900);
         HttpRequest::instance()->setBaseUrl(m_server.baseUrl());
@@ -176,6 +251,121 @@ private slots:
         QTRY_VERIFY(controller->collected());
         shoot("search");
         RouteManager::instance()->pop();
+    }
+
+    // What a person can act on in the catalogue screens carries a name a screen reader reads,
+    // and tab labels written in mixed case stay so.
+    void catalogueControlsHaveNamesAndKeepTheirCase()
+    {
+        QQuickItem *guide = open("/ClassifyGuide");
+        QVERIFY(guide);
+        const QVariantMap category = ClassifyGuideData::instance()->categories("XiuRen").first().toMap();
+        QTRY_VERIFY(m_app.find(QStringLiteral("categoryTile_%1").arg(category.value("type").toInt()), guide));
+        QCOMPARE(accessibleName(m_app.find(QStringLiteral("categoryTile_%1").arg(category.value("type").toInt()), guide)),
+                 category.value("typeName").toString());
+        QCOMPARE(accessibleName(m_app.find("backButton", guide)), QStringLiteral("返回"));
+        RouteManager::instance()->pop();
+
+        QQuickItem *models = open("/ModelMainPage");
+        QVERIFY(models);
+        QStringList labels;
+        for (const QVariant &tab : ModelData::instance()->tabs())
+            labels << tab.toMap().value("label").toString();
+        QVERIFY(labels.contains(QStringLiteral("Beautyleg")));
+        checkTabs(m_app.find("modelTabs", models), labels);
+        const QVariantMap model = ModelData::instance()->models("XiuRen").first().toMap();
+        QTRY_VERIFY(m_app.find(QStringLiteral("modelCard_%1").arg(model.value("id").toInt()), models));
+        QCOMPARE(accessibleName(m_app.find(QStringLiteral("modelCard_%1").arg(model.value("id").toInt()), models)),
+                 model.value("name").toString());
+        RouteManager::instance()->pop();
+
+        QQuickItem *albums = open("/ImageCoverUpGlidePage", {{"type", category.value("type")}, {"typeName", category.value("typeName")}});
+        QVERIFY(albums);
+        auto *controller = m_app.findController<ImageCoverUpGlidePageController>(albums);
+        QTRY_COMPARE(controller->albums()->status(), AlbumListModel::Ready);
+        QCOMPARE(accessibleName(m_app.find("goTopButton", albums)), QStringLiteral("回顶部"));
+        QCOMPARE(accessibleName(m_app.find("goHomeButton", albums)), QStringLiteral("回主页"));
+        QVERIFY(accessibleName(m_app.find("collectButton", albums)).endsWith(QStringLiteral("收藏")));
+        QTRY_VERIFY(m_app.find("albumTile", albums));
+        // A tile is read by its album's title.
+        QStringList titles;
+        for (const AlbumEntry &entry : controller->albums()->entries())
+            titles << entry.title;
+        const QString tileName = accessibleName(m_app.find("albumTile", albums));
+        QVERIFY2(!tileName.isEmpty() && titles.contains(tileName), qPrintable(tileName));
+        RouteManager::instance()->pop();
+
+        QQuickItem *favourites = open("/CollectMainPage");
+        QVERIFY(favourites);
+        checkTabs(m_app.find("collectTabs", favourites), {QStringLiteral("图片"), QStringLiteral("模特"), QStringLiteral("合集")});
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+    }
+
+    // Every grid follows the window's shape: resized from wide to tall and back (and to a
+    // square window, which counts as wide), each shows its wide or tall number of columns,
+    // and its cells share the width between them.
+    void gridsFollowTheWindowShape_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("wide");
+        QTest::addColumn<int>("tall");
+        const QVariantMap category = ClassifyGuideData::instance()->categories("XiuRen").first().toMap();
+        const QVariantMap model = ModelData::instance()->models("XiuRen").at(1).toMap();
+        QTest::addRow("category guide") << "/ClassifyGuide" << QVariantMap() << -1 << "categoryTile_1" << 22 << 7;
+        QTest::addRow("category albums")
+            << "/ImageCoverUpGlidePage"
+            << QVariantMap{{"type", category.value("type")}, {"typeName", category.value("typeName")}} << -1
+            << "albumGridView" << 9 << 3;
+        QTest::addRow("model directory") << "/ModelMainPage" << QVariantMap() << -1 << "modelGrid" << 12 << 3;
+        QTest::addRow("model works")
+            << "/ModelWorksPage"
+            << QVariantMap{{"id", model.value("id")}, {"name", model.value("name")}, {"headImageUrl", model.value("headImageUrl")}}
+            << -1 << "albumGridView" << 9 << 3;
+        QTest::addRow("favourite albums") << "/CollectMainPage" << QVariantMap() << 0 << "albumGridView" << 9 << 3;
+        QTest::addRow("favourite models") << "/CollectMainPage" << QVariantMap() << 1 << "modelGrid" << 12 << 3;
+        QTest::addRow("favourite categories") << "/CollectMainPage" << QVariantMap() << 2 << "collectAlbumGrid" << 12 << 3;
+        QTest::addRow("history") << "/HistoryMainPage" << QVariantMap() << -1 << "albumGridView" << 9 << 3;
+    }
+
+    void gridsFollowTheWindowShape()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(int, tab);
+        QFETCH(QString, grid);
+        QFETCH(int, wide);
+        QFETCH(int, tall);
+        m_app.resize(1600, 900);
+        if (m_app.currentScreen() && m_app.currentScreen()->property("routeName").toString() != QLatin1String("/")) {
+            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+            QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        }
+        QQuickItem *screen = open(route, arguments);
+        QVERIFY(screen);
+        if (tab >= 0)
+            m_app.find("collectTabs", screen)->setProperty("currentIndex", tab);
+        QTRY_VERIFY(findGrid(screen, grid));
+
+        struct Shape { int width; int height; bool wideShape; };
+        const Shape shapes[] = {{1600, 900, true}, {500, 960, false}, {960, 960, true}, {600, 960, false}, {1600, 900, true}};
+        for (const Shape &shape : shapes) {
+            m_app.resize(shape.width, shape.height);
+            const int expected = shape.wideShape ? wide : tall;
+            const QString where = QStringLiteral("%1x%2").arg(shape.width).arg(shape.height);
+            QTRY_VERIFY(findGrid(screen, grid));
+            QQuickItem *view = findGrid(screen, grid);
+            QTRY_COMPARE_WITH_TIMEOUT(columnsOf(view), expected, 2000);
+            // The cells share the row: together they are nearly the window's width.
+            const qreal cells = cellWidthOf(view) * expected;
+            QVERIFY2(cells <= shape.width + 1 && cells >= 0.9 * shape.width,
+                     qPrintable(QStringLiteral("%1: %2 cells of %3 px").arg(where).arg(expected).arg(cellWidthOf(view))));
+        }
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
     }
 
     void favouritesScreenShowsAllKinds()

@@ -22,6 +22,7 @@
 #include "theme_provider.h"
 #include "screenshots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -72,6 +73,33 @@ void findAllIn(QObject *node, const QString &name, QList<QQuickItem *> *out)
 int requests(FotariumServer &server, const char *path)
 {
     return int(server.log().count(QByteArray("POST ") + path + ' '));
+}
+
+// What a screen reader reads for an item.
+QString accessibleName(QObject *item)
+{
+    QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The first text item below `node`.
+QQuickItem *firstText(QQuickItem *node)
+{
+    if (!node)
+        return nullptr;
+    if (node->inherits("QQuickText"))
+        return node;
+    for (QQuickItem *child : node->childItems()) {
+        if (QQuickItem *found = firstText(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Columns of a grid view: how many of its cells fit across it.
+int columnsOf(QQuickItem *view)
+{
+    return int((view->width() + 0.5) / view->property("cellWidth").toReal());
 }
 
 } // namespace
@@ -156,6 +184,8 @@ private slots:
                                               imageServer.value("image_big_base").toString(),
                                               imageServer.value("image_thumbnail_base").toString());
 
+        // As with a screen reader running: controls publish their names.
+        QAccessible::setActive(true);
         qml_register_types_Fotarium();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine = std::make_unique<QQmlEngine>();
@@ -229,6 +259,62 @@ private slots:
         for (QQuickItem *child : qobject_cast<QQuickItem *>(statistics)->childItems().first()->childItems())
             found = found || child->property("text").toString() == firstLine;
         QVERIFY2(found, qPrintable(firstLine));
+    }
+
+    // The statistics card has no cover: nothing asks the image server for the bare cover
+    // address, a request that could only end in 404.
+    void noRequestForAnEmptyCoverPath()
+    {
+        QTest::qWait(300);
+        const QByteArray bareCover = QUrl(ServerInfo::instance()->imageCoverBase()).path().toUtf8();
+        QVERIFY(!bareCover.isEmpty());
+        const QByteArray log = m_server->log();
+        QVERIFY2(log.contains("GET " + bareCover + '/'), "covers are fetched below the cover address");
+        QCOMPARE(log.count("GET " + bareCover + ' '), 0);
+    }
+
+    // Tabs, covers, banner cards and the floating buttons carry the names a screen reader reads.
+    void controlsHaveAccessibleNames()
+    {
+        auto *tabs = m_page->property("controller").value<ImagePageController *>()->tabs();
+        for (int i = 0; i < tabs->rowCount(); ++i)
+            QCOMPARE(accessibleName(find(QStringLiteral("homeTab_%1").arg(i))), tabs->title(i));
+        QCOMPARE(accessibleName(find(QStringLiteral("refreshButton"))), QStringLiteral("刷新或按F5"));
+        QCOMPARE(accessibleName(find(QStringLiteral("goTopButton"))), QStringLiteral("回顶部"));
+
+        auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
+        QList<QQuickItem *> tiles;
+        findAllIn(feed(0), QStringLiteral("albumTile"), &tiles);
+        QVERIFY(!tiles.isEmpty());
+        QStringList titles;
+        for (const AlbumEntry &entry : commend->model()->entries())
+            titles << entry.title;
+        for (QQuickItem *tile : std::as_const(tiles)) {
+            const QString name = accessibleName(tile);
+            QVERIFY2(!name.isEmpty() && titles.contains(name), qPrintable(name));
+        }
+
+        // A banner album's card is read by its title.
+        QObject *card = find(QStringLiteral("bannerCard_1"));
+        QVERIFY(card);
+        QCOMPARE(accessibleName(card), ServerInfo::instance()->imageBanner().first().toMap().value("title").toString());
+    }
+
+    // Tab labels keep the case they are written in (Material would capitalise them).
+    void tabLabelsKeepTheirCase()
+    {
+        auto *tabs = m_page->property("controller").value<ImagePageController *>()->tabs();
+        bool mixed = false;
+        for (int i = 0; i < tabs->rowCount(); ++i) {
+            auto *tab = qobject_cast<QQuickItem *>(find(QStringLiteral("homeTab_%1").arg(i)));
+            QVERIFY(tab);
+            QQuickItem *label = firstText(tab->property("contentItem").value<QQuickItem *>());
+            QVERIFY(label);
+            QCOMPARE(label->property("text").toString(), tabs->title(i));
+            QCOMPARE(label->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+            mixed = mixed || tabs->title(i) != tabs->title(i).toUpper();
+        }
+        QVERIFY2(mixed, "the server names at least one type in mixed case");
     }
 
     void tapsOpenTheViewerWithTheAlbumReference()
@@ -336,6 +422,91 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(requests(*m_server, "/RandomImage"), before + 3, 10000);
         QTest::qWait(200);
         QCOMPARE(requests(*m_server, "/CoverRandom"), commendBefore);
+    }
+
+    // Resized from wide to tall and back (and to a square, which counts as wide): the
+    // recommendation grid takes 9 or 3 columns whose cells share the width, and the banner's
+    // current card stays in the middle of the carousel, a third of it wide or all of it.
+    void shapeChangesKeepGridAndBannerInShape()
+    {
+        selectTab(0);
+        auto *commend = feedController<ImageHomeRandomCommendPageController>(0);
+        QTRY_COMPARE_WITH_TIMEOUT(commend->model()->status(), AlbumListModel::Ready, 10000);
+        auto *carousel = qobject_cast<QQuickItem *>(find(QStringLiteral("bannerCarousel")));
+        QVERIFY(carousel);
+        // Held still, so that only the resize can move the cards.
+        auto *bannerController = find(QStringLiteral("homeBanner"))->property("controller").value<QObject *>();
+        QVERIFY(bannerController);
+        bannerController->setProperty("autoPlay", false);
+
+        const auto bannerProblem = [&](int cardsPerView) -> QString {
+            const int current = carousel->property("currentIndex").toInt();
+            auto *card = qobject_cast<QQuickItem *>(find(QStringLiteral("bannerCard_%1").arg(current), carousel));
+            if (!card)
+                return QStringLiteral("no card %1").arg(current);
+            const qreal centre = card->mapToItem(carousel, QPointF(card->width() / 2, 0)).x();
+            if (qAbs(centre - carousel->width() / 2) > 1)
+                return QStringLiteral("card %1 centred at %2 in a carousel %3 wide").arg(current).arg(centre).arg(carousel->width());
+            if (qAbs(card->width() - carousel->width() / cardsPerView) > 1)
+                return QStringLiteral("card %1 is %2 wide in a carousel %3 wide").arg(current).arg(card->width()).arg(carousel->width());
+            return QString();
+        };
+
+        struct Shape { int width; int height; int columns; int cardsPerView; };
+        const Shape shapes[] = {{1800, 960, 9, 3}, {600, 960, 3, 1}, {1800, 960, 9, 3}, {500, 960, 3, 1}, {960, 960, 9, 3}};
+        for (const Shape &shape : shapes) {
+            m_window->resize(shape.width, shape.height);
+            auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(0)));
+            QVERIFY(view);
+            QTRY_COMPARE_WITH_TIMEOUT(columnsOf(view), shape.columns, 2000);
+            const qreal cells = view->property("cellWidth").toReal() * shape.columns;
+            QVERIFY2(cells <= shape.width + 1 && cells >= 0.9 * shape.width,
+                     qPrintable(QStringLiteral("%1 cells %2 px wide in a window %3 wide")
+                                    .arg(shape.columns).arg(cells / shape.columns).arg(shape.width)));
+            QTRY_VERIFY(!carousel->property("moving").toBool());
+            QTest::qWait(100);
+            QVERIFY2(bannerProblem(shape.cardsPerView).isEmpty(), qPrintable(bannerProblem(shape.cardsPerView)));
+        }
+        m_window->resize(1800, 960);
+        bannerController->setProperty("autoPlay", true);
+    }
+
+    // In the narrowest tall window the paging cell of the newest feed reads "上拉加载更多" in
+    // full, inside its cell.
+    void pagingCellReadsInFullInATallWindow()
+    {
+        selectTab(1);
+        m_window->resize(500, 960);
+        auto *newest = feedController<ImageMostNewPageController>(1);
+        QVERIFY(newest);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->status(), AlbumListModel::Ready, 10000);
+        QVERIFY(newest->model()->count() < newest->model()->totalCount());
+        auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(columnsOf(view), 3, 2000);
+        const int before = requests(*m_server, "/MostNewImage");
+
+        // The last row comes into view without reaching the very end (which asks for more).
+        const auto end = [&] {
+            return view->property("contentHeight").toReal() + view->property("originY").toReal()
+                + view->property("bottomMargin").toReal() - view->height();
+        };
+        view->setProperty("contentY", end() - 20);
+        QTRY_VERIFY(find(QStringLiteral("gridFooterCell"), feed(1)));
+        auto *footer = qobject_cast<QQuickItem *>(find(QStringLiteral("gridFooterCell"), feed(1)));
+        QQuickItem *label = firstText(footer);
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("上拉加载更多"));
+        QVERIFY(!label->property("truncated").toBool());
+        const QRectF cell = footer->mapRectToScene(QRectF(0, 0, footer->width(), footer->height()));
+        const QRectF painted = label->mapRectToScene(label->boundingRect());
+        QVERIFY2(painted.left() >= cell.left() - 0.5 && painted.right() <= cell.right() + 0.5,
+                 qPrintable(QStringLiteral("text from %1 to %2, cell from %3 to %4")
+                                .arg(painted.left()).arg(painted.right()).arg(cell.left()).arg(cell.right())));
+        QTest::qWait(100);
+        QCOMPARE(requests(*m_server, "/MostNewImage"), before);
+        m_window->resize(1800, 960);
+        selectTab(0);
     }
 
     void screenshots()

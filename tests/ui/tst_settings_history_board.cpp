@@ -20,6 +20,7 @@
 #include "user.h"
 #include "user_manager.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -97,6 +98,27 @@ private:
         return QString();
     }
 
+    // What a screen reader reads for an item.
+    static QString accessibleName(QObject *item)
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+
+    // The first text item below `node`: what a label draws.
+    static QQuickItem *firstText(QQuickItem *node)
+    {
+        if (!node)
+            return nullptr;
+        if (node->inherits("QQuickText"))
+            return node;
+        for (QQuickItem *child : node->childItems()) {
+            if (QQuickItem *found = firstText(child))
+                return found;
+        }
+        return nullptr;
+    }
+
     static QColor headerColour(QQuickItem *screen)
     {
         auto *header = screen->property("header").value<QObject *>();
@@ -123,6 +145,8 @@ private slots:
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        // As with a screen reader running: controls publish their names.
+        QAccessible::setActive(true);
         QVERIFY(m_app.start(m_server.baseUrl()));
         QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
         auto *loader = m_app.findController<LoadDataPageController>(loading);
@@ -177,6 +201,36 @@ private slots:
         QCOMPARE(SettingUtil::instance()->theme(), 3);
     }
 
+    // The colour selector shows the scheme names as they are written ("mandyRed", not
+    // "MANDYRED"), on its button and in its menu.
+    void selectorKeepsTheCaseOfItsOptions()
+    {
+        QQuickItem *settings = show(QStringLiteral("/SettingPage"));
+        QVERIFY(settings);
+        QObject *select = m_app.find(QStringLiteral("select_theme"), settings);
+        QVERIFY(select);
+        auto *button = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("selectButton"), select));
+        QVERIFY(button);
+        QQuickItem *label = firstText(button->property("contentItem").value<QQuickItem *>());
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), SettingUtil::instance()->schemes().at(SettingUtil::instance()->theme()));
+        QCOMPARE(label->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+
+        QObject *menu = m_app.find(QStringLiteral("selectMenu"), select);
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *option = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("selectOption_9")));
+        QVERIFY(option);
+        QQuickItem *optionLabel = firstText(option->property("contentItem").value<QQuickItem *>());
+        QVERIFY(optionLabel);
+        QCOMPARE(optionLabel->property("text").toString(), QStringLiteral("mandyRed"));
+        QCOMPARE(optionLabel->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+        QCOMPARE(option->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
     void historyListsOpenedAlbumsMostRecentFirst()
     {
         user()->setAccount(QString()); // the viewers then show the login screen and load nothing
@@ -197,6 +251,8 @@ private slots:
         // Opening the oldest from the grid brings it to the front the next time.
         QObject *tile = nullptr;
         QTRY_VERIFY((tile = m_app.find(QStringLiteral("albumTile"), history)));
+        // A screen reader reads a tile by its album's title.
+        QCOMPARE(accessibleName(tile), m_albums.at(2).value("title").toString());
         AlbumListModel *albums = history->findChild<HistoryImagePageController *>()->albums();
         QVERIFY(albums->openAlbum(2));
         QVERIFY(m_app.waitForScreen(QStringLiteral("/BigImage")));

@@ -21,6 +21,7 @@
 #include "zoom_image_controller.h"
 #include "screenshots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QJsonArray>
 #include <QtTest>
@@ -86,6 +87,13 @@ private:
         return view && view->property("status").toInt() == 1;
     }
 
+    // What a screen reader reads for an item.
+    static QString accessibleName(QObject *item)
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QString();
+    }
+
     void screenshot(const QString &name)
     {
         Screenshots::save(m_app.window(), name);
@@ -104,6 +112,8 @@ private slots:
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        // As with a screen reader running: controls publish their names.
+        QAccessible::setActive(true);
         QVERIFY(m_app.start(m_server.baseUrl()));
         m_app.window()->requestActivate();
         // Let the start-up loading screen finish its sequence before the viewers are opened.
@@ -140,6 +150,40 @@ private slots:
         SettingUtil::instance()->setPortraitSwitchDirection(0);
         SettingUtil::instance()->setThumbnailType(0);
         setDark(false);
+    }
+
+    // Both viewers: the icon-only buttons and the images a tap acts on carry names a screen
+    // reader reads.
+    void viewerControlsHaveAccessibleNames_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("firstImage");
+        QTest::addRow("landscape") << QSize(1800, 960)
+                                   << QStringList{"backButton=返回", "scrollTopButton=回顶部", "switchPageButton=跳转页面",
+                                                  "collectButton=添加收藏", "homeButton=回主页", "previousPageButton=上一页",
+                                                  "nextPageButton=下一页"}
+                                   << "landscapeItem_0";
+        QTest::addRow("portrait") << QSize(600, 960)
+                                  << QStringList{"backButton=返回", "saveButton=保存图片", "playButton=定时",
+                                                 "collectButton=添加收藏", "switchPageButton=跳转页面"}
+                                  << "portraitPage_0";
+    }
+
+    void viewerControlsHaveAccessibleNames()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, firstImage);
+        QQuickItem *screen = openAlbum(m_album, window);
+        QVERIFY(screen);
+        for (const QString &pair : std::as_const(buttons)) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0);
+            QTRY_VERIFY(m_app.find(name, screen));
+            QCOMPARE(accessibleName(m_app.find(name, screen)), pair.section(QLatin1Char('='), 1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.find(firstImage, screen), 10000);
+        QCOMPARE(accessibleName(m_app.find(firstImage, screen)), QStringLiteral("第1张图片"));
     }
 
     void landscapeViewerPagesByKeysAndButtons()

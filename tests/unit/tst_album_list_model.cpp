@@ -14,7 +14,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 #include <openssl/evp.h>
 
@@ -421,6 +424,56 @@ private slots:
         QVERIFY(waitForPage(top.get()));
         QTest::qWait(100);
         QCOMPARE(none.count(), 0);
+    }
+
+    // A page is read (decrypted and parsed) on a worker. A list closed while its page is being
+    // read gets nothing delivered and nothing breaks; a list kept open gets its page.
+    void closedWhileItsPageIsReadGetsNothing_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addRow("closed during the read") << true;
+        QTest::addRow("kept open") << false;
+    }
+
+    void closedWhileItsPageIsReadGetsNothing()
+    {
+        QFETCH(bool, closed);
+        auto model = makePaged(40, 20);
+        QSignalSpy finished(model.get(), &PagedAlbumListModel::pageFinished);
+
+        // Every worker of the pool is held busy, so the page waits to be read until released.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore busy;
+        QSemaphore gate;
+        pool->start([&] {
+            busy.release();
+            gate.acquire();
+        });
+        QVERIFY(busy.tryAcquire(1, 5000));
+
+        model->loadFirstPage();
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/Paged")), 1);
+        QTest::qWait(300); // the answer arrives; its reading waits for a worker
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(model->status(), AlbumListModel::Loading);
+
+        QPointer<PagedAlbumListModel> list = model.get();
+        if (closed)
+            model.reset();
+        gate.release();
+        QVERIFY(pool->waitForDone(5000));
+        pool->setMaxThreadCount(threads);
+        QTest::qWait(100); // anything posted back is delivered by now
+
+        if (closed) {
+            QVERIFY(!list);
+        } else {
+            QTRY_COMPARE(finished.count(), 1);
+            QCOMPARE(model->count(), 20);
+            QCOMPARE(model->status(), AlbumListModel::Ready);
+        }
     }
 };
 

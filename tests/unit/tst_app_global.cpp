@@ -2,6 +2,8 @@
 #include "app_global.h"
 #include "platform.h"
 
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 
@@ -47,6 +49,37 @@ private slots:
         QTEST(g->modelShowCount(), "models");
         QTEST(g->imageCommendRowShowCount(), "albums");
         QTEST(g->coverCountWholeScreen(), "covers");
+        g->setWindow(nullptr);
+    }
+
+    // The counts are also properties that tell when they change, so that a binding reading
+    // one follows the window from wide to tall and back.
+    void countPropertiesFollowTheWindow()
+    {
+        QWindow window;
+        window.resize(1800, 960);
+        AppGlobal *g = AppGlobal::instance();
+        g->setWindow(&window);
+        QCOMPARE(g->property("albumColumns").toInt(), 9);
+        QSignalSpy changed(g, &AppGlobal::bigScreenChanged);
+        const QMetaObject *meta = g->metaObject();
+        for (const char *name : {"classifyGuideColumns", "modelColumns", "albumColumns", "coversPerScreen"}) {
+            const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+            QVERIFY2(property.hasNotifySignal(), name);
+            QCOMPARE(property.notifySignal(), QMetaMethod::fromSignal(&AppGlobal::bigScreenChanged));
+        }
+        window.resize(500, 960);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(g->property("classifyGuideColumns").toInt(), 7);
+        QCOMPARE(g->property("modelColumns").toInt(), 3);
+        QCOMPARE(g->property("albumColumns").toInt(), 3);
+        QCOMPARE(g->property("coversPerScreen").toInt(), 15);
+        window.resize(960, 960);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(g->property("classifyGuideColumns").toInt(), 22);
+        QCOMPARE(g->property("modelColumns").toInt(), 12);
+        QCOMPARE(g->property("albumColumns").toInt(), 9);
+        QCOMPARE(g->property("coversPerScreen").toInt(), 36);
         g->setWindow(nullptr);
     }
 

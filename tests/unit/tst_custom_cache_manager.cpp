@@ -359,6 +359,93 @@ private slots:
         QCOMPARE(peak, 10);
     }
 
+    // A slow image server and more covers than may download at once: the covers reach the
+    // server in the order they were asked for, so the first asked (the top of a grid) do not
+    // wait behind the ones asked after them.
+    void downloadsStartInTheOrderAsked()
+    {
+        auto cache = makeCache();
+        QStringList asked;
+        QStringList arrived;
+        QObject listening; // the recording ends with this function
+        connect(&m_server, &LoopbackHttpServer::requestReceived, &listening, [&](const QString &path) {
+            if (path.startsWith(QLatin1String("/order/")))
+                arrived << path;
+        });
+        for (int i = 0; i < 24; ++i) {
+            const QString path = QStringLiteral("/order/%1.jpg").arg(i);
+            m_server.on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg").withDelay(300));
+            asked << path;
+            cache->getImage(url(path));
+            // Asked one after another, as tiles are built frame by frame.
+            QTest::qWait(5);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), asked.size(), 20000);
+        QCOMPARE(arrived, asked);
+    }
+
+    // While ten downloads run, the waiting ones start by priority: covers in view (High)
+    // before the rest, and the rest (Normal) before covers only prepared ahead (Low), each in
+    // the order asked. A waiting cover scrolled into view moves ahead; one that nobody waits
+    // for any more is never fetched.
+    void waitingDownloadsStartByPriority()
+    {
+        auto cache = makeCache();
+        QStringList arrived;
+        QObject listening; // the recording ends with this function
+        connect(&m_server, &LoopbackHttpServer::requestReceived, &listening, [&](const QString &path) {
+            if (path.startsWith(QLatin1String("/rank/")))
+                arrived << path;
+        });
+        const auto ask = [&](const QString &name, CacheRequest::Priority priority) {
+            const QString path = QStringLiteral("/rank/%1.jpg").arg(name);
+            m_server.on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg").withDelay(250));
+            CacheRequest *request = cache->getImage(url(path));
+            request->setPriority(priority);
+            return request;
+        };
+        // Ten fill the slots.
+        for (int i = 0; i < 10; ++i)
+            ask(QStringLiteral("busy%1").arg(i), CacheRequest::Normal);
+        QTRY_COMPARE(cache->downloadsInFlight(), 10);
+        // Then, while they run: prepared ahead, the rest, in view, in that order of asking.
+        ask(QStringLiteral("ahead1"), CacheRequest::Low);
+        CacheRequest *scrolledIn = ask(QStringLiteral("ahead2"), CacheRequest::Low);
+        CacheRequest *scrolledAway = ask(QStringLiteral("ahead3"), CacheRequest::Low);
+        ask(QStringLiteral("normal1"), CacheRequest::Normal);
+        ask(QStringLiteral("view1"), CacheRequest::High);
+        ask(QStringLiteral("view2"), CacheRequest::High);
+        scrolledIn->setPriority(CacheRequest::High);
+        scrolledAway->cancel();
+
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 15, 10000);
+        QTest::qWait(300);
+        const QStringList waiting = arrived.mid(10);
+        QCOMPARE(waiting, (QStringList{"/rank/ahead2.jpg", "/rank/view1.jpg", "/rank/view2.jpg", "/rank/normal1.jpg",
+                                       "/rank/ahead1.jpg"}));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/rank/ahead3.jpg")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(cache->downloadsInFlight(), 0, 10000);
+    }
+
+    // A cache closed (the application quits) while downloads run and wait: nothing breaks and
+    // no partial file is left behind.
+    void closingWhileDownloadingLeavesNothingBehind()
+    {
+        auto cache = makeCache();
+        const QString folder = cache->folder();
+        for (int i = 0; i < 14; ++i) {
+            const QString path = QStringLiteral("/closing/%1.jpg").arg(i);
+            m_server.on(path, LoopbackHttpServer::Response::headersThenStall(imageBytes(path), "image/jpeg"));
+            cache->getImage(url(path));
+        }
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/closing/0.jpg")) == 1);
+        QTest::qWait(200); // some bytes are written to partial files
+        cache.reset();
+        QTest::qWait(100);
+        const QStringList left = QDir(folder).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    }
+
     void progressReportsTheKnownSize()
     {
         const QByteArray big = TestImages::jpeg(QSize(400, 300));

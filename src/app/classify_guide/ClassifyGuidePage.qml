@@ -9,7 +9,7 @@ RoutePage {
     objectName: "classifyGuidePage"
 
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
-    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.classifyGuideShowCount())
+    readonly property int columns: AppGlobal.classifyGuideColumns
 
     ClassifyGuidePageController { id: controller }
 
@@ -22,6 +22,7 @@ RoutePage {
             anchors.verticalCenter: parent.verticalCenter
             text: "返回"
             display: AbstractButton.IconOnly
+            Accessible.name: text
             icon.source: "qrc:/Fotarium/assets/icons/back.svg"
             icon.color: ThemeProvider.onPrimary
             onClicked: RouteManager.pop()
@@ -74,7 +75,9 @@ RoutePage {
                             delegate: Rectangle {
                                 id: tile
                                 required property var modelData
-                                readonly property bool matched: (controller.filterText, controller.searchMatch(modelData.typeName))
+                                // Reads the filter itself, so the colour follows each submit.
+                                readonly property bool matched: controller.filterText !== ""
+                                                                && controller.searchMatch(modelData.typeName)
                                 objectName: "categoryTile_" + modelData.type
                                 width: tiles.tileWidth
                                 height: Math.max(page.windowHeight * 0.06, label.implicitHeight + 8)

@@ -65,6 +65,7 @@ Item {
         icon.source: "qrc:/Fotarium/assets/icons/clear.svg"
         ToolTip.visible: hovered
         ToolTip.text: text
+        Accessible.name: text
         onClicked: {
             field.clear()
             bar.submittedText = ""

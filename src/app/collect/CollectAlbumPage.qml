@@ -8,7 +8,7 @@ Item {
     objectName: "collectAlbumPage"
     property CollectPageController controller
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
-    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.modelShowCount())
+    readonly property int columns: AppGlobal.modelColumns
     function drawn() { if (visible && controller) controller.drawAlbums() }
     Component.onCompleted: drawn()
     onVisibleChanged: drawn()
@@ -28,7 +28,7 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
         focus: true
         keyNavigationEnabled: true
-        highlight: GridFocusFrame { grid: grid }
+        highlight: GridFocusFrame { view: grid }
         Keys.onReturnPressed: if (currentItem) root.controller.openCategory(currentItem.modelData)
         Keys.onEnterPressed: if (currentItem) root.controller.openCategory(currentItem.modelData)
         delegate: Item {

@@ -23,8 +23,10 @@ RoutePage {
                 TabButton {
                     required property string modelData
                     text: modelData
+                    Accessible.name: text
                     width: implicitWidth
                     font.pixelSize: 18
+                    font.capitalization: Font.MixedCase
                 }
             }
         }

@@ -30,8 +30,8 @@ Item {
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
     readonly property real windowWidth: Window.width > 0 ? Window.width : 1800
     readonly property bool paged: albumModel !== null && typeof albumModel.onScrollUpdate === "function"
-    // Read again whenever the window changes between wide and tall.
-    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.imageCommendRowShowCount())
+    // A property of AppGlobal, so the grid follows when the window turns wide or tall.
+    readonly property int columns: AppGlobal.albumColumns
     readonly property real cellWidth: Math.max(1, (width - 2 * sideMargin + spacing) / columns)
     readonly property real tileWidth: Math.max(1, cellWidth - spacing)
     readonly property real tileHeight: tileWidth * 1.5
@@ -75,8 +75,17 @@ Item {
         header: root.header
         keyNavigationEnabled: true
         highlightFollowsCurrentItem: true
-        highlight: GridFocusFrame { grid: grid }
+        highlight: GridFocusFrame {
+            view: grid
+            focusableCount: root.albumModel ? root.albumModel.count : 0
+        }
         ScrollBar.vertical: scrollBar
+
+        // The end cell is no album: the keyboard stays on the last one.
+        onCurrentIndexChanged: {
+            if (root.albumModel && root.albumModel.count > 0 && currentIndex >= root.albumModel.count)
+                currentIndex = root.albumModel.count - 1
+        }
 
         Keys.onReturnPressed: root.albumModel.openAlbum(currentIndex)
         Keys.onEnterPressed: root.albumModel.openAlbum(currentIndex)
@@ -107,6 +116,18 @@ Item {
             width: grid.cellWidth
             height: grid.cellHeight
 
+            // Whether the person sees this cell (a cell prepared below the view does not count).
+            readonly property bool inView: root.visible && y + height > grid.contentY && y < grid.contentY + grid.height
+
+            // The cover is asked for here, as the cell is made: the view makes its cells in
+            // reading order, while the tiles are built later in no set order. Covers in view
+            // download first, those prepared ahead after them.
+            CachedImageSource {
+                id: coverDownload
+                url: cell.isFooter || cell.coverUrl === "" ? "" : ServerInfo.imageCoverBase + cell.coverUrl
+                priority: cell.inView ? CacheRequest.High : CacheRequest.Low
+            }
+
             Loader {
                 id: loader
                 width: root.tileWidth
@@ -135,6 +156,7 @@ Item {
                     focusPolicy: Qt.NoFocus
                     text: cell.title
                     display: AbstractButton.IconOnly
+                    Accessible.name: cell.title
                     onClicked: {
                         grid.currentIndex = cell.index
                         root.albumModel.openAlbum(cell.index)
@@ -143,6 +165,7 @@ Item {
                         title: cell.title
                         coverUrl: cell.coverUrl
                         baseUrl: ServerInfo.imageCoverBase
+                        download: coverDownload
                         showTitle: root.showTitles
                     }
                 }
@@ -151,19 +174,28 @@ Item {
             Component {
                 id: footerCell
                 Item {
+                    id: footer
                     objectName: "gridFooterCell"
                     readonly property string text: cell.footerText
                     Row {
+                        id: footerRow
                         anchors.centerIn: parent
                         topPadding: 15
                         bottomPadding: 15
-                        spacing: 8
+                        spacing: footerRing.visible ? 8 : 0
+                        // The text never runs out of its cell: in a narrow cell it wraps.
                         Label {
+                            objectName: "gridFooterText"
                             anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth,
+                                            footer.width - (footerRing.visible ? footerRing.width + footerRow.spacing : 0))
                             text: cell.footerText
                             font.pixelSize: 15
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
                         }
                         ProgressRing {
+                            id: footerRing
                             anchors.verticalCenter: parent.verticalCenter
                             visible: cell.footerBusy
                             width: 20

@@ -85,6 +85,8 @@ Item {
         // A tap on the broken image tries once more.
         MouseArea {
             objectName: "imageRetry"
+            Accessible.role: Accessible.Button
+            Accessible.name: "重新加载图片"
             anchors.fill: parent
             enabled: parent.visible
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor

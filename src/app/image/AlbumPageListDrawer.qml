@@ -27,6 +27,7 @@ Drawer {
             objectName: "pageListEntry_" + index
             width: list.width
             text: "第" + (index + 1) + "页"
+            Accessible.name: text
             highlighted: index === drawer.current
             icon.source: "qrc:/Fotarium/assets/icons/image.svg"
             icon.width: 20

@@ -24,6 +24,7 @@ Dialog {
         Button {
             objectName: "refusalOk"
             text: "确定"
+            Accessible.name: text
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

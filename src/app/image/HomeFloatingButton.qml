@@ -22,5 +22,6 @@ RoundButton {
     Material.elevation: 4
     ToolTip.visible: hovered
     ToolTip.text: text
+    Accessible.name: text
     ToolTip.delay: 300
 }

@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import Fotarium
 
 // The cover tile of an album: the cover fetched through the disk cache (a progress ring while
-// it downloads, an error icon when it cannot be had) and, with showTitle, the title across the
-// bottom. A tap on the error icon fetches the cover again; other taps go to the grid around it.
+// it downloads, the broken-image sign when it cannot be had) and, with showTitle, the title
+// across the bottom. A tap on the broken-image sign fetches the cover again; other taps go to
+// the grid around it. An album without a cover path asks nothing of the image server (the
+// bare cover address could only fail) and shows the sign at once.
 Item {
     id: tile
     objectName: "coverTile"
@@ -15,11 +18,14 @@ Item {
     property bool showTitle: true
     property real cornerRadius: 4
     property color pageColor: ThemeProvider.background
+    // The cover's download. A grid hands in the one its cell started as soon as the cell was
+    // made (cells are made in reading order, the tiles later and in no set order); without
+    // one, the tile fetches its cover itself.
+    property CachedImageSource download: ownDownload
 
     // The window height scales the title.
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
-    // For tests and callers: the download's state and the decoded picture's state.
-    readonly property alias download: download
+    // For tests and callers: the decoded picture's state.
     readonly property alias imageStatus: cover.status
     readonly property bool showsCover: cover.status === Image.Ready
     readonly property bool showsError: errorIcon.visible
@@ -27,15 +33,15 @@ Item {
     clip: true
 
     CachedImageSource {
-        id: download
-        url: tile.baseUrl + tile.coverUrl
+        id: ownDownload
+        url: tile.download === ownDownload && tile.coverUrl !== "" ? tile.baseUrl + tile.coverUrl : ""
     }
 
     Image {
         id: cover
         objectName: "coverImage"
         anchors.fill: parent
-        source: download.status === CachedImageSource.Ready ? download.localUrl : ""
+        source: tile.download && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
         // Decoded at tile size, off the UI thread.
         asynchronous: true
         sourceSize.width: Math.ceil(tile.width)
@@ -43,7 +49,7 @@ Item {
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.
-        onStatusChanged: if (status === Image.Error) download.markUnreadable()
+        onStatusChanged: if (status === Image.Error && tile.download) tile.download.markUnreadable()
     }
 
     Item {
@@ -51,17 +57,20 @@ Item {
         width: Math.min(200, tile.width)
         height: Math.min(200, tile.height)
         anchors.centerIn: parent
-        visible: download.status === CachedImageSource.Loading
-                 || (download.status === CachedImageSource.Ready && cover.status === Image.Loading)
+        visible: tile.download !== null && (tile.download.status === CachedImageSource.Loading
+                 || (tile.download.status === CachedImageSource.Ready && cover.status === Image.Loading))
         ProgressRing {
             anchors.centerIn: parent
             visible: parent.visible
-            value: download.progress
-            indeterminate: download.indeterminate || download.status === CachedImageSource.Ready
+            value: tile.download ? tile.download.progress : 0
+            indeterminate: !tile.download || tile.download.indeterminate
+                           || tile.download.status === CachedImageSource.Ready
         }
     }
 
-    Image {
+    // Drawn in a grey that stands out from the page in the light and the dark theme alike, so
+    // a failed cover never passes for an empty tile.
+    IconImage {
         id: errorIcon
         objectName: "coverError"
         anchors.centerIn: parent
@@ -69,20 +78,40 @@ Item {
         height: width
         sourceSize.width: 100
         sourceSize.height: 100
+        color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
         source: "qrc:/Fotarium/assets/icons/broken_image.svg"
-        visible: download.status === CachedImageSource.Error || download.status === CachedImageSource.Null
-                 || cover.status === Image.Error
+        visible: !tile.download || tile.download.status === CachedImageSource.Error
+                 || tile.download.status === CachedImageSource.Null || cover.status === Image.Error
 
         MouseArea {
             objectName: "coverRetry"
             anchors.fill: parent
-            enabled: download.status === CachedImageSource.Error
+            enabled: tile.download !== null && tile.download.status === CachedImageSource.Error
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: download.reload()
+            Accessible.role: Accessible.Button
+            Accessible.name: "重新加载封面"
+            onClicked: tile.download.reload()
+        }
+    }
+
+    // A scrim of the page colour under the title: the title keeps the primary colour and
+    // stays readable whatever the cover holds.
+    Rectangle {
+        objectName: "coverTitleScrim"
+        visible: titleText.visible && tile.title !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: titleText.height + titleText.font.pixelSize
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0) }
+            GradientStop { position: 0.35; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0.82) }
+            GradientStop { position: 1; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0.9) }
         }
     }
 
     Text {
+        id: titleText
         objectName: "coverTitle"
         visible: tile.showTitle
         anchors.left: parent.left

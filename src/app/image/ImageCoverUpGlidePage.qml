@@ -34,6 +34,7 @@ RoutePage {
             enabled: !controller.busy
             ToolTip.visible: hovered
             ToolTip.text: text
+            Accessible.name: text
             onClicked: controller.toggleCollect()
         }
     }
@@ -59,6 +60,7 @@ RoutePage {
             icon.height: page.windowHeight * 0.04
             ToolTip.visible: hovered
             ToolTip.text: text
+            Accessible.name: text
             onClicked: grid.goToTop()
         }
         RoundButton {
@@ -70,6 +72,7 @@ RoutePage {
             icon.height: page.windowHeight * 0.04
             ToolTip.visible: hovered
             ToolTip.text: text
+            Accessible.name: text
             onClicked: controller.goHome()
         }
     }

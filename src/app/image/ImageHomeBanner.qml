@@ -53,93 +53,106 @@ Item {
             }
         }
 
+        // The path places a slot of no width; the card is centred on it. So a card stays
+        // centred whenever its width follows the window, whatever the order in which the view
+        // and the card learn of a resize.
         delegate: Item {
-            id: slide
+            id: slot
             required property int index
             required property bool isStatistics
             required property var lines
             required property string title
             required property string coverUrl
 
-            objectName: "bannerCard_" + index
-            width: banner.cardWidth
+            width: 0
             height: carousel.height
 
-            // Statistics card.
-            Rectangle {
-                objectName: "statisticsCard"
-                visible: slide.isStatistics
-                anchors.fill: parent
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
-                radius: 15
-                color: ThemeProvider.primary
-                Column {
-                    anchors.centerIn: parent
-                    spacing: 0.004 * banner.windowHeight
-                    Repeater {
-                        model: slide.isStatistics ? slide.lines : []
-                        delegate: Text {
-                            required property string modelData
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData
-                            textFormat: Text.PlainText
-                            font.weight: 600
-                            font.pixelSize: Math.max(1, 0.02 * banner.windowHeight)
-                            color: ThemeProvider.onPrimary
+            Item {
+                id: card
+                objectName: "bannerCard_" + slot.index
+                x: -width / 2
+                width: banner.cardWidth
+                height: parent.height
+                Accessible.role: slot.isStatistics ? Accessible.StaticText : Accessible.Button
+                Accessible.name: slot.isStatistics ? slot.lines.join(" ") : slot.title
+
+                // Statistics card.
+                Rectangle {
+                    objectName: "statisticsCard"
+                    visible: slot.isStatistics
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    radius: 15
+                    color: ThemeProvider.primary
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 0.004 * banner.windowHeight
+                        Repeater {
+                            model: slot.isStatistics ? slot.lines : []
+                            delegate: Text {
+                                required property string modelData
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: modelData
+                                textFormat: Text.PlainText
+                                font.weight: 600
+                                font.pixelSize: Math.max(1, 0.02 * banner.windowHeight)
+                                color: ThemeProvider.onPrimary
+                            }
                         }
                     }
                 }
-            }
 
-            // Album card.
-            Item {
-                visible: !slide.isStatistics
-                anchors.fill: parent
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
-                clip: true
-                ImageCoverItem {
+                // Album card; the statistics card has no cover to fetch.
+                Loader {
                     anchors.fill: parent
-                    baseUrl: ServerInfo.imageCoverBase
-                    coverUrl: slide.isStatistics ? "" : slide.coverUrl
-                    title: slide.title
-                    showTitle: false
-                    cornerRadius: 20
-                    visible: !slide.isStatistics
-                }
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: parent.height * 0.3
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: "transparent" }
-                        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.45) }
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    active: !slot.isStatistics
+                    sourceComponent: Item {
+                        clip: true
+                        ImageCoverItem {
+                            anchors.fill: parent
+                            baseUrl: ServerInfo.imageCoverBase
+                            coverUrl: slot.coverUrl
+                            title: slot.title
+                            showTitle: false
+                            cornerRadius: 20
+                        }
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: parent.height * 0.3
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: "transparent" }
+                                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.45) }
+                            }
+                        }
+                        Text {
+                            objectName: "bannerTitle"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.leftMargin: 0.01 * banner.windowHeight
+                            anchors.rightMargin: 0.01 * banner.windowHeight
+                            anchors.bottomMargin: 0.01 * banner.windowHeight
+                            text: slot.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.weight: 700
+                            font.pixelSize: Math.max(1, 0.018 * banner.windowHeight)
+                            color: "white"
+                        }
+                        CornerMask {
+                            radius_: 20
+                        }
                     }
                 }
-                Text {
-                    objectName: "bannerTitle"
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 0.01 * banner.windowHeight
-                    anchors.rightMargin: 0.01 * banner.windowHeight
-                    anchors.bottomMargin: 0.01 * banner.windowHeight
-                    text: slide.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.weight: 700
-                    font.pixelSize: Math.max(1, 0.018 * banner.windowHeight)
-                    color: "white"
-                }
-                CornerMask {
-                    radius_: 20
-                }
-            }
 
-            TapHandler {
-                onTapped: controller.openCard(slide.index)
+                TapHandler {
+                    onTapped: controller.openCard(slot.index)
+                }
             }
         }
     }

@@ -51,8 +51,11 @@ Item {
                 required property string title
                 objectName: "homeTab_" + index
                 text: title
+                Accessible.name: title
                 width: implicitWidth
                 font.weight: 700
+                // Material would capitalise the label; the types are named in mixed case.
+                font.capitalization: Font.MixedCase
                 font.pixelSize: Math.max(1, (tab.checked ? 0.03 : 0.02) * page.windowHeight)
                 contentItem: Text {
                     text: tab.text

@@ -111,6 +111,9 @@ RoutePage {
                 required property int index
                 required property string modelData
                 objectName: "landscapeItem_" + index
+                // A tap opens the image in the zoom view.
+                Accessible.role: Accessible.Button
+                Accessible.name: "第" + (controller.imageIndexAt(index) + 1) + "张图片"
                 width: list.width
                 height: implicitHeight
                 url: modelData
@@ -161,6 +164,7 @@ RoutePage {
             Button {
                 objectName: "previousPageButton"
                 text: "上一页"
+                Accessible.name: text
                 flat: true
                 focusPolicy: Qt.NoFocus
                 font.bold: true
@@ -177,6 +181,7 @@ RoutePage {
             Button {
                 objectName: "nextPageButton"
                 text: "下一页"
+                Accessible.name: text
                 flat: true
                 focusPolicy: Qt.NoFocus
                 font.bold: true

@@ -132,6 +132,9 @@ RoutePage {
                 id: imagePage
                 required property int index
                 objectName: "portraitPage_" + index
+                // A tap shows or hides the buttons.
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "第" + (index + 1) + "张图片"
                 width: pager.width
                 height: pager.height
                 url: page.viewerController.imageUrl(index)

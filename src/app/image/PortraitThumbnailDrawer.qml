@@ -63,6 +63,8 @@ Drawer {
             id: cell
             required property int index
             objectName: "thumbnail_" + index
+            Accessible.role: Accessible.Button
+            Accessible.name: "第" + (index + 1) + "页"
             width: drawer.columnWidth
             height: drawer.columnWidth * 1.5
 

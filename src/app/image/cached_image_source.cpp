@@ -19,6 +19,16 @@ void CachedImageSource::setUrl(const QString &url)
     fetch();
 }
 
+void CachedImageSource::setPriority(CacheRequest::Priority priority)
+{
+    if (m_priority == priority)
+        return;
+    m_priority = priority;
+    if (m_request)
+        m_request->setPriority(priority);
+    emit priorityChanged();
+}
+
 void CachedImageSource::reload()
 {
     fetch();
@@ -79,6 +89,7 @@ void CachedImageSource::fetch()
     m_status = Loading;
     emit statusChanged();
     m_request = cache->getImage(m_url);
+    m_request->setPriority(m_priority);
     connect(m_request, &CacheRequest::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0)
             setProgress(qBound(0.0, double(received) / double(total), 1.0), false);

@@ -7,13 +7,15 @@
 // A fresh cached file is Ready at once; otherwise the download reports its progress (the
 // fraction once the size is known, `indeterminate` until then) and ends Ready with the local
 // file or Error. A changed address or a destroyed source stops listening to the old request.
+// `priority` tells the cache which waiting downloads to start first (a cover in view before
+// one prepared below it); it may change while the download waits.
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <qqmlintegration.h>
 
-class CacheRequest;
+#include "cache_request.h"
 
 class CachedImageSource : public QObject
 {
@@ -25,6 +27,7 @@ class CachedImageSource : public QObject
     Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged)
+    Q_PROPERTY(CacheRequest::Priority priority READ priority WRITE setPriority NOTIFY priorityChanged)
 
 public:
     enum Status { Null, Loading, Ready, Error };
@@ -40,6 +43,8 @@ public:
     QString errorString() const { return m_errorString; }
     qreal progress() const { return m_progress; }
     bool indeterminate() const { return m_indeterminate; }
+    CacheRequest::Priority priority() const { return m_priority; }
+    void setPriority(CacheRequest::Priority priority);
 
     // Fetches the address again (after a failure, for example).
     Q_INVOKABLE void reload();
@@ -51,6 +56,7 @@ signals:
     void urlChanged();
     void statusChanged();
     void progressChanged();
+    void priorityChanged();
 
 private:
     void fetch();
@@ -63,5 +69,6 @@ private:
     QString m_errorString;
     qreal m_progress = 0;
     bool m_indeterminate = true;
+    CacheRequest::Priority m_priority = CacheRequest::Normal;
     QPointer<CacheRequest> m_request;
 };

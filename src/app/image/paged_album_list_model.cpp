@@ -4,6 +4,7 @@
 #include "http_request.h"
 #include "log_printer.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
@@ -159,11 +160,16 @@ void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
         return;
     }
     // A page of thousands of albums takes milliseconds to decrypt and read: a worker does it,
-    // and the result comes back to this thread (not at all once the model is gone).
-    QtConcurrent::run([answer = result.answer] { return readPage(answer); })
-        .then(this, [this, first](const Page &page) {
-            finishPage(first, page.ok, page.totalCount, page.entries, page.error);
-        });
+    // and the result comes back to this thread through a watcher the model owns, so a model
+    // closed in the meantime is told nothing. (A continuation with this model as its context
+    // would check the context on the worker, where it may already be gone.)
+    auto *watcher = new QFutureWatcher<Page>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, first] {
+        watcher->deleteLater();
+        const Page page = watcher->result();
+        finishPage(first, page.ok, page.totalCount, page.entries, page.error);
+    });
+    watcher->setFuture(QtConcurrent::run([answer = result.answer] { return readPage(answer); }));
 }
 
 void PagedAlbumListModel::finishPage(bool first, bool ok, int totalCount, const QList<AlbumEntry> &entries,

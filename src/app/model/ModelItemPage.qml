@@ -11,7 +11,7 @@ Item {
     property bool showCount: true
     property real margin: 10
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
-    readonly property int columns: (AppGlobal.bigScreen, AppGlobal.modelShowCount())
+    readonly property int columns: AppGlobal.modelColumns
     readonly property alias view: grid
 
     function open(model) {
@@ -34,7 +34,7 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
         focus: true
         keyNavigationEnabled: true
-        highlight: GridFocusFrame { grid: grid }
+        highlight: GridFocusFrame { view: grid }
         Keys.onReturnPressed: if (currentItem) root.open(currentItem.modelData)
         Keys.onEnterPressed: if (currentItem) root.open(currentItem.modelData)
 

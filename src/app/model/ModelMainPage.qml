@@ -20,8 +20,11 @@ RoutePage {
                     required property var modelData
                     required property int index
                     text: modelData.label
+                    Accessible.name: text
                     width: implicitWidth
                     font.bold: true
+                    // Material would capitalise the label ("Beautyleg" must not read "BEAUTYLEG").
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02
                 }
             }

@@ -39,6 +39,7 @@ RoutePage {
             icon.height: page.windowHeight * 0.04
             ToolTip.visible: hovered
             ToolTip.text: text
+            Accessible.name: text
             onClicked: controller.toggleCollect()
         }
     }
