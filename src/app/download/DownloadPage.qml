@@ -17,7 +17,8 @@ RoutePage {
         path: "assets/md/update_record.md"
     }
 
-    readonly property var weights: DownloadPageController.columnWeights(AppGlobal.bigScreen)
+    // Static helpers of a screen's controller are reached through the instance, not the type.
+    readonly property var weights: controller.columnWeights(AppGlobal.bigScreen)
     readonly property real weightSum: weights[0] + weights[1] + weights[2] + weights[3]
     function columnWidth(i) { return table.width * weights[i] / weightSum }
 
@@ -69,6 +70,7 @@ RoutePage {
                             delegate: Label {
                                 required property string modelData
                                 required property int index
+                                objectName: "downloadHeader_" + index
                                 width: page.columnWidth(index)
                                 height: parent.height
                                 text: modelData
@@ -91,12 +93,14 @@ RoutePage {
                         width: tableColumn.width
                         height: 80
                         Label {
+                            objectName: "downloadCell_" + row.index + "_0"
                             width: page.columnWidth(0); height: parent.height
                             text: row.modelData.platform
                             font.bold: true
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         }
                         Label {
+                            objectName: "downloadCell_" + row.index + "_1"
                             width: page.columnWidth(1); height: parent.height
                             text: row.modelData.format
                             font.bold: true
@@ -109,10 +113,14 @@ RoutePage {
                             color: ThemeProvider.primary
                             font.underline: linkHover.hovered
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                            Accessible.role: Accessible.Link
+                            Accessible.name: "下载 " + row.modelData.platform
+                            Accessible.onPressAction: controller.download(row.modelData.address)
                             HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: DownloadPageController.download(row.modelData.address) }
+                            TapHandler { onTapped: controller.download(row.modelData.address) }
                         }
                         Label {
+                            objectName: "downloadCell_" + row.index + "_3"
                             width: page.columnWidth(3); height: parent.height
                             text: row.modelData.description
                             wrapMode: Text.Wrap

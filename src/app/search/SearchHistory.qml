@@ -33,6 +33,9 @@ Item {
             text: "清空历史"
             color: "grey"
             font.pixelSize: 12
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: area.clearRequested()
         }
         MouseArea {
             anchors.right: parent.right
@@ -67,6 +70,7 @@ Item {
                     color: "#E0E0E0"
                     Accessible.role: Accessible.Button
                     Accessible.name: String(modelData)
+                    Accessible.onPressAction: area.wordClicked(String(chip.modelData))
                     Label {
                         id: chipText
                         anchors.centerIn: parent

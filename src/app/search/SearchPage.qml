@@ -40,7 +40,8 @@ RoutePage {
                 Accessible.name: "请输入搜索内容"
                 focus: true
                 onTextEdited: {
-                    const filtered = SearchPageController.filterInput(text)
+                    // The helper is static, but QML reaches it only through an instance.
+                    const filtered = controller.filterInput(text)
                     if (filtered !== text) {
                         const pos = Math.min(cursorPosition, filtered.length)
                         text = filtered
@@ -58,6 +59,9 @@ RoutePage {
                 text: "搜索"
                 color: ThemeProvider.primary
                 font.pixelSize: page.windowHeight * 0.02
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: controller.switchSearchResultPage(controller.currentText)
             }
         }
         CheckBox {
