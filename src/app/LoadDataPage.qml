@@ -120,6 +120,7 @@ RoutePage {
                 objectName: "imageServer_" + index
                 // Not drawn (the content item shows it) but read by screen readers.
                 text: String(modelData.name)
+                Accessible.name: text
                 Accessible.description: String(modelData.tip)
                 width: ListView.view.width
                 enabled: modelData.enable === true

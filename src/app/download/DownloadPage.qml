@@ -20,7 +20,8 @@ RoutePage {
     // Static helpers of a screen's controller are reached through the instance, not the type.
     readonly property var weights: controller.columnWeights(AppGlobal.bigScreen)
     readonly property real weightSum: weights[0] + weights[1] + weights[2] + weights[3]
-    function columnWidth(i) { return table.width * weights[i] / weightSum }
+    // Shares of the width inside the table's 1-pixel border.
+    function columnWidth(i) { return tableColumn.width * weights[i] / weightSum }
 
     Label {
         anchors.centerIn: parent
@@ -106,18 +107,22 @@ RoutePage {
                             font.bold: true
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         }
-                        Label {
+                        // A button (so screen readers and the keyboard reach it) drawn as a link.
+                        AbstractButton {
+                            id: link
                             objectName: "downloadLink_" + row.index
                             width: page.columnWidth(2); height: parent.height
                             text: "下载"
-                            color: ThemeProvider.primary
-                            font.underline: linkHover.hovered
-                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                            Accessible.role: Accessible.Link
                             Accessible.name: "下载 " + row.modelData.platform
-                            Accessible.onPressAction: controller.download(row.modelData.address)
-                            HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: controller.download(row.modelData.address) }
+                            Accessible.onPressAction: clicked()
+                            contentItem: Label {
+                                text: link.text
+                                color: ThemeProvider.primary
+                                font.underline: link.hovered
+                                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                            }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
+                            onClicked: controller.download(row.modelData.address)
                         }
                         Label {
                             objectName: "downloadCell_" + row.index + "_3"

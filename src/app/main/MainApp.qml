@@ -36,6 +36,7 @@ RoutePage {
             ToolButton {
                 objectName: "titleButton"
                 text: "Fotarium" + controller.siteAddress
+                Accessible.name: text
                 font.pixelSize: 18
                 font.bold: true
                 font.capitalization: Font.MixedCase
