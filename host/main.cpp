@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QString>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +17,11 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QGuiApplication::quit);
     registerPlatformServices();
-    startApplication(engine);
+    QString error;
+    if (!startApplication(engine, &error)) {
+        // Without a window the user would see nothing at all: say why and stop.
+        std::fprintf(stderr, "picvault cannot start: %s\n", qPrintable(error));
+        return 1;
+    }
     return app.exec();
 }

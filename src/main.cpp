@@ -11,6 +11,7 @@
 #include "shared_preferences_util.h"
 
 #include <QImageReader>
+#include <QQmlError>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -52,8 +53,13 @@ void winWindowManager(QQmlApplicationEngine &engine)
 
 } // namespace
 
-void startApplication(QQmlApplicationEngine &engine)
+bool startApplication(QQmlApplicationEngine &engine, QString *error)
 {
+    const auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     qml_register_types_Fotarium();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -63,6 +69,27 @@ void startApplication(QQmlApplicationEngine &engine)
     CustomCacheManager::instance()->emptyCache();
     SharedPreferencesUtil::init();
     SettingUtil::instance()->init();
+    // Only the window-control service shows the window (the root starts hidden).
+    if (!Platform::instance().windowControl())
+        return failed(QStringLiteral("the window-control service is not available, so no window can be shown"));
     winWindowManager(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Fotarium/MyApp.qml")));
+
+    // The engine prints each QML error as a warning; the first one is also the reason given.
+    const QUrl rootUrl(QStringLiteral("qrc:/Fotarium/MyApp.qml"));
+    QString firstQmlError;
+    const QMetaObject::Connection collect =
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [&firstQmlError](const QList<QQmlError> &warnings) {
+            if (firstQmlError.isEmpty() && !warnings.isEmpty())
+                firstQmlError = warnings.first().toString();
+        });
+    engine.load(rootUrl);
+    QObject::disconnect(collect);
+    const QList<QObject *> roots = engine.rootObjects();
+    if (roots.isEmpty() || !qobject_cast<QQuickWindow *>(roots.first())) {
+        QString reason = QStringLiteral("the main screen %1 could not be loaded").arg(rootUrl.toString());
+        if (!firstQmlError.isEmpty())
+            reason += QStringLiteral(": ") + firstQmlError;
+        return failed(reason);
+    }
+    return true;
 }

@@ -61,6 +61,9 @@ RoutePage {
                         sourceSize: Qt.size(page.h * 0.022, page.h * 0.022)
                     }
                 }
+                Accessible.role: Accessible.Link
+                Accessible.name: controller.siteAddress
+                Accessible.onPressAction: controller.openSite()
                 TapHandler {
                     onTapped: controller.openSite()
                 }
@@ -80,6 +83,9 @@ RoutePage {
         GradientText {
             objectName: "statusLine"
             text: controller.statusText
+            // Painted on a canvas: screen readers get the text through its accessible name.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: controller.statusText
             pixelSize: page.h * 0.02
             Layout.fillWidth: true
             Layout.preferredHeight: page.h * 0.035
@@ -112,6 +118,10 @@ RoutePage {
                 required property var modelData
                 required property int index
                 objectName: "imageServer_" + index
+                // Not drawn (the content item shows it) but read by screen readers.
+                text: String(modelData.name)
+                Accessible.name: text
+                Accessible.description: String(modelData.tip)
                 width: ListView.view.width
                 enabled: modelData.enable === true
                 onClicked: controller.chooseImageServer(index)

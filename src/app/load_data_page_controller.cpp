@@ -99,13 +99,9 @@ void LoadDataPageController::loadDirectories()
             fail(error);
             return;
         }
-        ModelData::instance()->loadDataAsync(this, [this](bool ok, const QString &error) {
-            if (!ok) {
-                fail(error);
-                return;
-            }
-            restoreLogin();
-        });
+        // The model directory is not needed to go on: whatever it could not load stays empty
+        // (ModelData has logged why) and start-up continues.
+        ModelData::instance()->loadDataAsync(this, [this](bool, const QString &) { restoreLogin(); });
     });
 }
 

@@ -19,6 +19,7 @@ ToolBar {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: "返回"
+        Accessible.name: text
         display: AbstractButton.IconOnly
         icon.source: "qrc:/Fotarium/assets/icons/back.svg"
         icon.color: ThemeProvider.onPrimary

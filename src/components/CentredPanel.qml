@@ -37,6 +37,7 @@ Popup {
             objectName: "panelCloseButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "关闭"
+            Accessible.name: text
             display: AbstractButton.IconOnly
             icon.source: "qrc:/Fotarium/assets/icons/close.svg"
             ToolTip.visible: hovered

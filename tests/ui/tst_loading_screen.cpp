@@ -1,11 +1,15 @@
 // The loading screen end to end against fotarium-server: the status sequence, the notice,
-// the forced update, an unreachable server and the image-server choice.
+// the forced update, an unreachable server, a failed model directory and the image-server
+// choice, with what a screen reader reads of the status line and the cards.
 #include "qml_warning_guard.h"
+#include "accessible_reading.h"
 #include "app_harness.h"
 #include "build_config.h"
+#include "classify_guide_data.h"
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "load_data_page_controller.h"
+#include "model_data.h"
 #include "route_manager.h"
 #include "server_info.h"
 #include "upgrade.h"
@@ -45,10 +49,18 @@ private:
         return controller;
     }
 
+    // What a screen reader reads of the status line (painted on a canvas, so only its
+    // accessible name carries the text).
+    QString statusLineReading() const
+    {
+        return AccessibleReading::name(m_app.find(QStringLiteral("statusLine"), m_app.currentScreen()));
+    }
+
 private slots:
     void initTestCase()
     {
         QmlWarningGuard::install();
+        AccessibleReading::activate();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -63,6 +75,10 @@ private slots:
         QCOMPARE(statuses, (QStringList{"正在加载数据", "检查版本信息", "获取用户信息", "选择图片服务器"}));
         QCOMPARE(controller->errorText(), QString());
         QVERIFY(controller->showServerList());
+        QCOMPARE(statusLineReading(), QStringLiteral("选择图片服务器"));
+        QCOMPARE(AccessibleReading::role(m_app.find(QStringLiteral("statusLine"))), QAccessible::StaticText);
+        QCOMPARE(AccessibleReading::name(m_app.find(QStringLiteral("siteChip"))), QString::fromUtf8(BuildConfig::siteAddress));
+        QCOMPARE(AccessibleReading::name(m_app.find(QStringLiteral("panelCloseButton"))), QStringLiteral("关闭"));
         // The demo server has a notice: its panel shows the text.
         QVERIFY(controller->noticeOpen());
         auto *notice = m_app.find(QStringLiteral("noticeText"));
@@ -81,6 +97,11 @@ private slots:
         QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_%1").arg(disabled)));
         QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(enabled))->property("enabled").toBool(), true);
         QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(disabled))->property("enabled").toBool(), false);
+        for (int i : {enabled, disabled}) {
+            QObject *card = m_app.find(QStringLiteral("imageServer_%1").arg(i));
+            QCOMPARE(AccessibleReading::name(card), servers[i].toMap().value("name").toString());
+            QCOMPARE(AccessibleReading::role(card), QAccessible::ListItem);
+        }
 
         QVERIFY2(!controller->chooseImageServer(disabled), "a disabled server must not be chosen");
         QCOMPARE(ServerInfo::instance()->imageCoverBase(), QString());
@@ -104,6 +125,7 @@ private slots:
         LoadDataPageController *controller = runLoadingScreen(address);
         QVERIFY(controller);
         QCOMPARE(controller->statusText(), QStringLiteral("服务器连接失败, 请稍后再试"));
+        QCOMPARE(statusLineReading(), QStringLiteral("服务器连接失败, 请稍后再试"));
         QVERIFY2(controller->errorText().startsWith(QStringLiteral("Error: ")), qPrintable(controller->errorText()));
         QVERIFY(!controller->showServerList());
         auto *list = m_app.find(QStringLiteral("imageServerList"));
@@ -121,6 +143,7 @@ private slots:
         QVERIFY(controller);
         QCOMPARE(controller->statusText(),
                  QStringLiteral("需要更新版本才能继续使用, 下载网址:") + QString::fromUtf8(BuildConfig::siteAddress));
+        QCOMPARE(statusLineReading(), controller->statusText());
         QVERIFY(!controller->showServerList());
         QVERIFY2(!controller->noticeOpen(), "an empty notice opens no panel");
         QVERIFY(Upgrade::instance()->updateDialogOpen());
@@ -137,6 +160,39 @@ private slots:
         QVERIFY(m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage")));
         QTRY_VERIFY(dialog->property("visible").toBool());
         Upgrade::instance()->reset();
+    }
+
+    // The model directory is not needed to go on: whatever way "/GetModelList" fails, the
+    // sequence reaches the image-server choice without an error line, its lists empty.
+    void failedModelDirectoryDoesNotStopStartUp_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addRow("status 500") << QJsonObject{{"status", 500}};
+        QTest::addRow("malformed answer") << QJsonObject{{"malformed", true}};
+        QTest::addRow("undecryptable data") << QJsonObject{{"bad_cipher", true}};
+    }
+
+    void failedModelDirectoryDoesNotStopStartUp()
+    {
+        QFETCH(QJsonObject, fault);
+        FotariumServer faulty;
+        faulty.setConfig(QJsonObject{{"faults", QJsonObject{{"/GetModelList", fault}}}});
+        QVERIFY2(faulty.start(), qPrintable(faulty.error()));
+        ModelData::instance()->clear();
+        QStringList statuses;
+        LoadDataPageController *controller = runLoadingScreen(faulty.baseUrl(), &statuses);
+        QVERIFY(controller);
+        QCOMPARE(statuses, (QStringList{"正在加载数据", "检查版本信息", "获取用户信息", "选择图片服务器"}));
+        QCOMPARE(controller->errorText(), QString());
+        QVERIFY(controller->showServerList());
+        QVERIFY(faulty.log().contains("/GetModelList"));
+        const QVariantList tabs = ModelData::instance()->tabs();
+        QCOMPARE(tabs.size(), 7);
+        for (const QVariant &tab : tabs)
+            QVERIFY(ModelData::instance()->models(tab.toMap().value("member").toString()).isEmpty());
+        QVERIFY(!ClassifyGuideData::instance()->categories(QStringLiteral("XiuRen")).isEmpty());
+        controller->setNoticeOpen(false);
+        QTRY_VERIFY(m_app.find(QStringLiteral("imageServerList"))->property("visible").toBool());
     }
 };
 

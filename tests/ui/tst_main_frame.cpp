@@ -1,11 +1,16 @@
-// The main frame: F5 and F11 on key press only, the action buttons by window shape, and the
-// blocking message when the version is no longer valid.
+// The main frame: F5 and F11 on key press only, the action buttons by window shape, the names
+// a screen reader reads in the app bar, and the blocking message when the version is no
+// longer valid (nothing else: no drawer, no home feed). The application server is a loopback
+// fixture that answers nothing useful, so every request the frame makes is counted.
 #include "qml_warning_guard.h"
+#include "accessible_reading.h"
 #include "app_harness.h"
+#include "loopback_http_server.h"
 #include "main_bloc.h"
 #include "route_manager.h"
 #include "upgrade.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestMainFrame : public QObject
@@ -14,6 +19,7 @@ class TestMainFrame : public QObject
 
 private:
     AppHarness m_app;
+    LoopbackHttpServer m_stand;
 
     QQuickItem *openFrame()
     {
@@ -24,11 +30,29 @@ private:
         return frame;
     }
 
+    // A finger drawn from the window's edge towards its middle, as a person opens a drawer.
+    void dragFromEdge(Qt::Edge edge) const
+    {
+        static QPointingDevice *finger = QTest::createTouchDevice();
+        QWindow *window = m_app.window();
+        const int y = window->height() / 2;
+        const int start = edge == Qt::LeftEdge ? 1 : window->width() - 2;
+        const int step = edge == Qt::LeftEdge ? 40 : -40;
+        QTest::touchEvent(window, finger).press(0, QPoint(start, y), window);
+        for (int i = 1; i <= 10; ++i) {
+            QTest::qWait(10);
+            QTest::touchEvent(window, finger).move(0, QPoint(start + step * i, y), window);
+        }
+        QTest::touchEvent(window, finger).release(0, QPoint(start + step * 10, y), window);
+    }
+
 private slots:
     void initTestCase()
     {
         QmlWarningGuard::install();
-        QVERIFY(m_app.start());
+        AccessibleReading::activate();
+        QVERIFY(m_stand.isListening());
+        QVERIFY(m_app.start(m_stand.baseUrl().toString()));
         m_app.window()->requestActivate();
     }
 
@@ -91,6 +115,98 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(states.count(), 0);
         Upgrade::instance()->reset();
+    }
+
+    // Behind the blocking message nothing is built: no home page, so no feed asks the server,
+    // no app bar, no drawer to open, no e-mail prompt.
+    void blockedFrameBuildsNothingBehindTheMessage()
+    {
+        Upgrade::instance()->setServerVersion(QStringLiteral("2.0.0"));
+        m_stand.resetRecords();
+        QQuickItem *frame = openFrame();
+        QVERIFY(frame);
+        QTest::qWait(500);
+        QCOMPARE(m_stand.totalRequestCount(), 0);
+        QVERIFY(!m_app.find(QStringLiteral("imagePage"), frame));
+        QVERIFY(!m_app.find(QStringLiteral("appBar"), frame)->property("visible").toBool());
+        QCOMPARE(m_app.find(QStringLiteral("customDrawer"), frame)->property("interactive").toBool(), false);
+        QCOMPARE(m_app.find(QStringLiteral("endDrawerPanel"), frame)->property("interactive").toBool(), false);
+        Upgrade::instance()->reset();
+
+        // The same frame with a valid version asks for its feeds.
+        frame = openFrame();
+        QVERIFY(frame);
+        QTRY_VERIFY(m_stand.totalRequestCount() > 0);
+        QVERIFY(m_app.find(QStringLiteral("imagePage"), frame));
+    }
+
+    void edgeDragOpensADrawerOnlyWhenTheVersionIsValid_data()
+    {
+        QTest::addColumn<QString>("serverVersion");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<QString>("drawer");
+        QTest::addColumn<bool>("opens");
+        const QSize wide(1800, 960);
+        const QSize tall(900, 960);
+        QTest::addRow("valid, user centre") << "1.0.0" << wide << int(Qt::LeftEdge) << "customDrawer" << true;
+        QTest::addRow("valid, end drawer") << "1.0.0" << tall << int(Qt::RightEdge) << "endDrawerPanel" << true;
+        QTest::addRow("blocked, user centre") << "1.1.0" << wide << int(Qt::LeftEdge) << "customDrawer" << false;
+        QTest::addRow("blocked, end drawer") << "1.1.0" << tall << int(Qt::RightEdge) << "endDrawerPanel" << false;
+    }
+
+    void edgeDragOpensADrawerOnlyWhenTheVersionIsValid()
+    {
+        QFETCH(QString, serverVersion);
+        QFETCH(QSize, window);
+        QFETCH(int, edge);
+        QFETCH(QString, drawer);
+        QFETCH(bool, opens);
+        Upgrade::instance()->setServerVersion(serverVersion);
+        const auto restore = qScopeGuard([this] {
+            Upgrade::instance()->reset();
+            m_app.resize(1800, 960);
+        });
+        m_app.resize(window.width(), window.height());
+        QQuickItem *frame = openFrame();
+        QVERIFY(frame);
+        QObject *panel = m_app.find(drawer, frame);
+        QVERIFY(panel);
+        QCOMPARE(panel->property("position").toReal(), 0.0);
+        dragFromEdge(Qt::Edge(edge));
+        if (opens) {
+            QTRY_COMPARE(panel->property("position").toReal(), 1.0);
+            QMetaObject::invokeMethod(panel, "close");
+            QTRY_COMPARE(panel->property("position").toReal(), 0.0);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(panel->property("position").toReal(), 0.0);
+            QVERIFY(!panel->property("visible").toBool());
+        }
+    }
+
+    // Every app-bar button, icon-only ones included, has a name a screen reader reads.
+    void appBarButtonsHaveAccessibleNames()
+    {
+        m_app.resize(1800, 960);
+        QQuickItem *frame = openFrame();
+        QVERIFY(frame);
+        const QList<QPair<QString, QString>> buttons{
+            {"userCentreButton", "用户中心"}, {"action_group", "模特大全"}, {"action_grid", "所有分类"},
+            {"action_search", "搜索"}, {"action_note_edit", "反馈"}, {"action_fullscreen", "全屏或按F11"},
+            {"action_download", "下载"}, {"action_web", "永久发布页"}};
+        for (const auto &[objectName, name] : buttons) {
+            QObject *button = m_app.find(objectName, frame);
+            QVERIFY2(button, qPrintable(objectName));
+            QCOMPARE(AccessibleReading::name(button), name);
+            QCOMPARE(AccessibleReading::role(button), QAccessible::Button);
+        }
+        QVERIFY(AccessibleReading::name(m_app.find(QStringLiteral("titleButton"), frame)).startsWith(QStringLiteral("Fotarium")));
+        m_app.resize(900, 960);
+        QObject *more = m_app.find(QStringLiteral("endDrawerButton"), frame);
+        QTRY_VERIFY(more->property("visible").toBool());
+        QCOMPARE(AccessibleReading::name(more), QStringLiteral("更多"));
+        m_app.resize(1800, 960);
     }
 };
 

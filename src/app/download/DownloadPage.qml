@@ -17,9 +17,11 @@ RoutePage {
         path: "assets/md/update_record.md"
     }
 
-    readonly property var weights: DownloadPageController.columnWeights(AppGlobal.bigScreen)
+    // Static helpers of a screen's controller are reached through the instance, not the type.
+    readonly property var weights: controller.columnWeights(AppGlobal.bigScreen)
     readonly property real weightSum: weights[0] + weights[1] + weights[2] + weights[3]
-    function columnWidth(i) { return table.width * weights[i] / weightSum }
+    // Shares of the width inside the table's 1-pixel border.
+    function columnWidth(i) { return tableColumn.width * weights[i] / weightSum }
 
     Label {
         anchors.centerIn: parent
@@ -69,6 +71,7 @@ RoutePage {
                             delegate: Label {
                                 required property string modelData
                                 required property int index
+                                objectName: "downloadHeader_" + index
                                 width: page.columnWidth(index)
                                 height: parent.height
                                 text: modelData
@@ -91,28 +94,38 @@ RoutePage {
                         width: tableColumn.width
                         height: 80
                         Label {
+                            objectName: "downloadCell_" + row.index + "_0"
                             width: page.columnWidth(0); height: parent.height
                             text: row.modelData.platform
                             font.bold: true
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         }
                         Label {
+                            objectName: "downloadCell_" + row.index + "_1"
                             width: page.columnWidth(1); height: parent.height
                             text: row.modelData.format
                             font.bold: true
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                         }
-                        Label {
+                        // A button (so screen readers and the keyboard reach it) drawn as a link.
+                        AbstractButton {
+                            id: link
                             objectName: "downloadLink_" + row.index
                             width: page.columnWidth(2); height: parent.height
                             text: "下载"
-                            color: ThemeProvider.primary
-                            font.underline: linkHover.hovered
-                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
-                            HoverHandler { id: linkHover; cursorShape: Qt.PointingHandCursor }
-                            TapHandler { onTapped: DownloadPageController.download(row.modelData.address) }
+                            Accessible.name: "下载 " + row.modelData.platform
+                            Accessible.onPressAction: clicked()
+                            contentItem: Label {
+                                text: link.text
+                                color: ThemeProvider.primary
+                                font.underline: link.hovered
+                                horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
+                            }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
+                            onClicked: controller.download(row.modelData.address)
                         }
                         Label {
+                            objectName: "downloadCell_" + row.index + "_3"
                             width: page.columnWidth(3); height: parent.height
                             text: row.modelData.description
                             wrapMode: Text.Wrap

@@ -12,12 +12,15 @@ CentredPanel {
     readonly property real windowWidth: Overlay.overlay ? Overlay.overlay.width : 0
     readonly property real windowHeight: Overlay.overlay ? Overlay.overlay.height : 0
 
+    // False keeps the prompt shut (the frame shows only its blocking message).
+    property bool allowed: true
+
     onCloseRequested: open = false
 
     Timer {
         interval: 10
         running: true
-        onTriggered: prompt.open = UserManager.needsEmailBinding()
+        onTriggered: prompt.open = prompt.allowed && UserManager.needsEmailBinding()
     }
 
     Loader {

@@ -3,7 +3,9 @@ import Fotarium
 
 // The first page of the main frame's body: the home page.
 Item {
+    property alias active: loader.active
     Loader {
+        id: loader
         anchors.fill: parent
         source: "qrc:/Fotarium/app/image/ImagePage.qml"
     }

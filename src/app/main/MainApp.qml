@@ -36,6 +36,7 @@ RoutePage {
             ToolButton {
                 objectName: "titleButton"
                 text: "Fotarium" + controller.siteAddress
+                Accessible.name: text
                 font.pixelSize: 18
                 font.bold: true
                 font.capitalization: Font.MixedCase
@@ -101,7 +102,8 @@ RoutePage {
             visible: frame.valid
             interactive: false
             clip: true
-            HomePageSlot {}
+            // Behind the blocking message nothing is built: the home feeds ask for nothing.
+            HomePageSlot { active: frame.valid }
             Item {
                 Label {
                     anchors.centerIn: parent
@@ -118,14 +120,18 @@ RoutePage {
         }
     }
 
+    // With the blocking message shown, no drawer opens, not even by a drag from the edge.
     CustomDrawer {
         id: userDrawer
+        interactive: frame.valid && hostActive
     }
 
     EndDrawer {
         id: endDrawer
-        interactive: !frame.big && hostActive
+        interactive: frame.valid && !frame.big && hostActive
     }
 
-    BindEmailPrompt {}
+    BindEmailPrompt {
+        allowed: frame.valid
+    }
 }

@@ -24,21 +24,29 @@ Item {
             text: area.title
             font.pixelSize: 12
         }
-        Label {
+        MouseArea {
+            // The whole end of the header answers a tap, the button above it included.
+            anchors.right: parent.right
+            width: parent.width / 2
+            height: parent.height
+            onClicked: if (area.clearable && area.shownWords.length > 0) area.clearRequested()
+        }
+        AbstractButton {
+            id: clearButton
             objectName: "clearHistory"
             visible: area.clearable && area.shownWords.length > 0
             anchors.right: parent.right
             anchors.rightMargin: 10
             anchors.verticalCenter: parent.verticalCenter
             text: "清空历史"
-            color: "grey"
-            font.pixelSize: 12
-        }
-        MouseArea {
-            anchors.right: parent.right
-            width: parent.width / 2
-            height: parent.height
-            onClicked: if (area.clearable && area.shownWords.length > 0) area.clearRequested()
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            contentItem: Label {
+                text: clearButton.text
+                color: "grey"
+                font.pixelSize: 12
+            }
+            onClicked: area.clearRequested()
         }
     }
     Flickable {
@@ -67,6 +75,7 @@ Item {
                     color: "#E0E0E0"
                     Accessible.role: Accessible.Button
                     Accessible.name: String(modelData)
+                    Accessible.onPressAction: area.wordClicked(String(chip.modelData))
                     Label {
                         id: chipText
                         anchors.centerIn: parent

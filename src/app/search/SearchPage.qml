@@ -40,7 +40,8 @@ RoutePage {
                 Accessible.name: "请输入搜索内容"
                 focus: true
                 onTextEdited: {
-                    const filtered = SearchPageController.filterInput(text)
+                    // The helper is static, but QML reaches it only through an instance.
+                    const filtered = controller.filterInput(text)
                     if (filtered !== text) {
                         const pos = Math.min(cursorPosition, filtered.length)
                         text = filtered
@@ -50,19 +51,29 @@ RoutePage {
                 }
                 Component.onCompleted: forceActiveFocus()
             }
-            Label {
+            // A button (so screen readers find it) drawn as the plain word; it leaves the
+            // keyboard focus in the field.
+            AbstractButton {
                 id: searchWord
                 objectName: "searchButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "搜索"
-                color: ThemeProvider.primary
-                font.pixelSize: page.windowHeight * 0.02
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                focusPolicy: Qt.NoFocus
+                contentItem: Label {
+                    text: searchWord.text
+                    color: ThemeProvider.primary
+                    font.pixelSize: page.windowHeight * 0.02
+                }
+                onClicked: controller.switchSearchResultPage(controller.currentText)
             }
         }
         CheckBox {
             objectName: "descBox"
             text: "最新"
+            Accessible.name: text
             checked: AppGlobal.searchDesc
             onToggled: AppGlobal.searchDesc = checked
         }

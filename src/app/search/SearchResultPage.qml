@@ -27,6 +27,7 @@ RoutePage {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: "返回"
+            Accessible.name: text
             display: AbstractButton.IconOnly
             icon.source: "qrc:/Fotarium/assets/icons/back.svg"
             icon.color: ThemeProvider.onPrimary
@@ -44,6 +45,7 @@ RoutePage {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: controller.collected ? "取消收藏" : "添加收藏"
+            Accessible.name: text
             display: AbstractButton.IconOnly
             icon.source: controller.collected ? "qrc:/Fotarium/assets/icons/star_filled.svg"
                                               : "qrc:/Fotarium/assets/icons/star.svg"
