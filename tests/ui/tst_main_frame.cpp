@@ -9,6 +9,8 @@
 #include "main_bloc.h"
 #include "route_manager.h"
 #include "upgrade.h"
+#include "user.h"
+#include "user_manager.h"
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -118,9 +120,14 @@ private slots:
     }
 
     // Behind the blocking message nothing is built: no home page, so no feed asks the server,
-    // no app bar, no drawer to open, no e-mail prompt.
+    // no app bar, no drawer to open, no e-mail prompt (for a signed-in user without an e-mail
+    // address, who gets one in a valid frame).
     void blockedFrameBuildsNothingBehindTheMessage()
     {
+        UserManager::instance()->user()->setAccount(QStringLiteral("noemail"));
+        UserManager::instance()->user()->setEmail(QString());
+        const auto signOut = qScopeGuard([] { UserManager::instance()->resetUser(); });
+        QVERIFY(UserManager::instance()->needsEmailBinding());
         Upgrade::instance()->setServerVersion(QStringLiteral("2.0.0"));
         m_stand.resetRecords();
         QQuickItem *frame = openFrame();
@@ -131,6 +138,7 @@ private slots:
         QVERIFY(!m_app.find(QStringLiteral("appBar"), frame)->property("visible").toBool());
         QCOMPARE(m_app.find(QStringLiteral("customDrawer"), frame)->property("interactive").toBool(), false);
         QCOMPARE(m_app.find(QStringLiteral("endDrawerPanel"), frame)->property("interactive").toBool(), false);
+        QCOMPARE(m_app.find(QStringLiteral("bindEmailPrompt"), frame)->property("visible").toBool(), false);
         Upgrade::instance()->reset();
 
         // The same frame with a valid version asks for its feeds.
@@ -138,6 +146,10 @@ private slots:
         QVERIFY(frame);
         QTRY_VERIFY(m_stand.totalRequestCount() > 0);
         QVERIFY(m_app.find(QStringLiteral("imagePage"), frame));
+        QObject *prompt = m_app.find(QStringLiteral("bindEmailPrompt"), frame);
+        QTRY_VERIFY(prompt->property("visible").toBool());
+        QMetaObject::invokeMethod(m_app.find(QStringLiteral("panelCloseButton"), prompt), "clicked");
+        QTRY_VERIFY(!prompt->property("visible").toBool());
     }
 
     void edgeDragOpensADrawerOnlyWhenTheVersionIsValid_data()
