@@ -119,14 +119,41 @@ private:
             if (kind == gridColumns().cend() || !isShown(item))
                 continue;
             const int expected = wide ? kind->wide : kind->tall;
-            const qreal cellWidth = item->property("cellWidth").toReal();
-            QVERIFY2(cellWidth > 0, qPrintable(where + ": " + item->objectName() + " has no cell width"));
-            QTRY_VERIFY2(qRound(item->width() / item->property("cellWidth").toReal()) == expected,
+            QTRY_VERIFY2(columnsOf(item) == expected,
                          qPrintable(QStringLiteral("%1: %2 shows %3 columns, expected %4")
                                         .arg(where, item->objectName())
-                                        .arg(item->width() / item->property("cellWidth").toReal())
+                                        .arg(columnsOf(item))
                                         .arg(expected)));
         }
+    }
+
+    // A GridView's columns from its cell width; for a flickable of positioner grids (the
+    // category guide), the tiles laid out side by side in the first grid's first row.
+    static int columnsOf(QQuickItem *item)
+    {
+        const qreal cellWidth = item->property("cellWidth").toReal();
+        if (cellWidth > 0)
+            return qRound(item->width() / cellWidth);
+        QList<QQuickItem *> items;
+        collectVisible(item, &items);
+        int fallback = -1;
+        for (QQuickItem *grid : std::as_const(items)) {
+            if (!QByteArray(grid->metaObject()->className()).startsWith("QQuickGrid"))
+                continue;
+            QList<QQuickItem *> tiles;
+            for (QQuickItem *child : grid->childItems()) {
+                if (child->isVisible() && child->width() > 0)
+                    tiles.append(child);
+            }
+            const int declared = grid->property("columns").toInt();
+            if (fallback < 0)
+                fallback = declared;
+            if (tiles.size() < declared)
+                continue; // a short group fills no whole row
+            const qreal firstRowY = tiles.first()->y();
+            return int(std::count_if(tiles.cbegin(), tiles.cend(), [&](QQuickItem *t) { return qFuzzyCompare(t->y() + 1, firstRowY + 1); }));
+        }
+        return fallback;
     }
 
     void waitForServerChoiceAndEnter()
