@@ -5,7 +5,8 @@
 #include <chrono>
 
 struct HttpConfig {
-    // Connect, send and receive time-out: a request fails when no byte moves for this long.
+    // Connect, send and receive time-out: a request fails when it has not ended this long after
+    // it started (and, all the more, when no byte moves for this long).
     static constexpr std::chrono::milliseconds timeOut{10'000};
     // An answer body larger than this is aborted and fails the request.
     static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;

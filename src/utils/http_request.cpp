@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "http_config.h"
 #include "log_printer.h"
+#include "single_send_body.h"
 
 #include <QJSEngine>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -28,6 +30,7 @@ struct Pending {
     QByteArray body;
     bool tooLarge = false;
     bool contextGone = false;
+    bool pastDeadline = false;
     bool finished = false;
 };
 
@@ -127,8 +130,18 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
+    // Sent at most once. Qt re-sends a request by itself when its connection closes before the
+    // answer; the server may have acted on it already (a note, a registration, a favourite).
+    // A fresh connection for every call, closed after the answer, means no call goes out on a
+    // kept-alive connection that the server is just closing; a body that cannot be rewound
+    // makes Qt fail the call instead of sending it again when the connection drops anyway.
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    QNetworkReply *reply = m_client->post(request, payload);
+    request.setRawHeader("Connection", "close");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *upload = new SingleSendBody(payload);
+    QNetworkReply *reply = m_client->post(request, upload);
+    upload->setParent(reply);
 
     auto pending = std::make_shared<Pending>();
     const qint64 cap = m_maxAnswerBytes;
@@ -157,6 +170,18 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
         if (!pending->tooLarge)
             pending->body += reply->readAll();
     });
+    // The whole call, from sending to the last byte of the answer, ends at the time-out even
+    // when the answer keeps trickling in (the transfer time-out only measures silences).
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, [reply, pending] {
+        if (pending->finished)
+            return;
+        pending->pastDeadline = true;
+        reply->abort();
+    });
+    deadline->start(m_timeout);
+
     if (hasContext) {
         connect(context, &QObject::destroyed, reply, [reply, pending] {
             pending->contextGone = true;
@@ -183,14 +208,18 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
 
         if (pending->tooLarge) {
             result.error = QStringLiteral("answer larger than %1 bytes").arg(cap);
-        } else if (error == QNetworkReply::OperationCanceledError
+        } else if (pending->pastDeadline || error == QNetworkReply::OperationCanceledError
                    || error == QNetworkReply::TimeoutError) {
-            // Nothing else aborts our replies: the transfer time-out fired.
+            // Nothing else aborts our replies: the deadline or the transfer time-out fired.
             result.error = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
         } else if (result.status >= 300 && result.status <= 399) {
             result.error = QStringLiteral("HTTP status %1: redirect not followed").arg(result.status);
         } else if (result.status != 0 && (result.status < 200 || result.status > 299)) {
             result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        } else if (error == QNetworkReply::ContentReSendError
+                   || error == QNetworkReply::RemoteHostClosedError) {
+            // Qt's own second send was refused (SingleSendBody); its error text says nothing.
+            result.error = QStringLiteral("connection closed before the answer; not sent again");
         } else if (error != QNetworkReply::NoError) {
             result.error = reply->errorString();
         } else if (result.status == 0) {

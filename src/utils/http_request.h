@@ -7,10 +7,12 @@
 //       use(r.answer.value("data"));
 //   });
 //
-// A call fails (ok == false, error says why) when no byte moves for the time-out (connect,
-// send or receive), on a transport error, on a status outside 200-299 (a redirect is not
-// followed: any 3xx fails and nothing is re-sent), when the body exceeds the size cap, or
-// when the body is not a JSON object. The callback always runs later on the calling thread,
+// A call fails (ok == false, error says why) when it has not ended within the time-out from
+// its start (connect, send and receive together, however steadily the answer trickles), on a
+// transport error, on a status outside 200-299 (a redirect is not followed: any 3xx fails),
+// when the body exceeds the size cap, or when the body is not a JSON object. Each request is
+// sent at most once, on a connection of its own: when the connection closes before the
+// answer the call fails rather than being sent again. The callback always runs later on the calling thread,
 // exactly once, unless the context object given to post() was destroyed first; then the
 // request is aborted and the callback skipped. Request bodies are never logged.
 
@@ -54,7 +56,7 @@ public:
     void setBaseUrl(const QUrl &url);
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
-    // Tests only: shortens the connect/send/receive time-out.
+    // Tests only: shortens the time-out of a whole call.
     void setTimeout(std::chrono::milliseconds timeout);
 
     qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }

@@ -1,10 +1,12 @@
 // HttpRequest against a real HTTP server on 127.0.0.1: request form, answer decoding and
-// every failure condition (status, time-out, redirect, size cap, body shape, transport).
+// every failure condition (status, time-out, redirect, size cap, body shape, transport), and
+// no request sent twice.
 
 #include "http_config.h"
 #include "http_request.h"
 #include "gzip_bytes.h"
 #include "loopback_http_server.h"
+#include "trickling_http_server.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -38,6 +40,11 @@ private slots:
     void redirectLoopEndsAtOnce();
     void timeOut_data();
     void timeOut();
+    void tricklingAnswerEndsAtTheDeadline_data();
+    void tricklingAnswerEndsAtTheDeadline();
+    void postIsSentAtMostOnce_data();
+    void postIsSentAtMostOnce();
+    void noConnectionIsReused();
     void sizeCap_data();
     void sizeCap();
     void concurrentCallsGetTheirOwnAnswers();
@@ -109,6 +116,8 @@ void TestHttpRequest::sendsJsonPost_data()
     QTest::addRow("map with text, number, bool and Chinese")
         << QJsonObject{{"account", "小明"}, {"startIndex", 20}, {"flag", true}}
         << QByteArray();
+    QTest::addRow("large map (200 kB) streamed in pieces")
+        << QJsonObject{{"content", QString(200 * 1024, QLatin1Char('z'))}} << QByteArray();
 }
 
 void TestHttpRequest::sendsJsonPost()
@@ -189,12 +198,8 @@ void TestHttpRequest::failingAnswers()
     if (status != 0)
         QCOMPARE(r.status, status);
     QCOMPARE(outcome->calls, 1);
-    // Qt's HTTP layer retries once by itself when a connection closes before any answer.
-    const int sent = m_server->requestCount("/Fail");
-    if (response.behaviour == LoopbackHttpServer::Behaviour::Drop)
-        QVERIFY(sent == 1 || sent == 2);
-    else
-        QCOMPARE(sent, 1);
+    QTest::qWait(100); // a second send would arrive by now
+    QCOMPARE(m_server->requestCount("/Fail"), 1);
 }
 
 void TestHttpRequest::redirectIsNotFollowed_data()
@@ -268,6 +273,82 @@ void TestHttpRequest::timeOut()
     QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
     QCOMPARE(outcome->calls, 1);
     QCOMPARE(m_server->requestCount("/Slow"), 1);
+}
+
+void TestHttpRequest::tricklingAnswerEndsAtTheDeadline_data()
+{
+    QTest::addColumn<bool>("headersFirst");
+    QTest::addRow("status line and headers trickle") << false;
+    QTest::addRow("headers at once, then the body trickles") << true;
+}
+
+void TestHttpRequest::tricklingAnswerEndsAtTheDeadline()
+{
+    // A byte every 100 ms never trips a 600 ms idle limit; the whole answer would take ~30 s.
+    QFETCH(bool, headersFirst);
+    const QByteArray answer =
+        TricklingHttpServer::jsonAnswer(R"({"data":")" + QByteArray(250, 'x') + R"("})");
+    TricklingHttpServer trickle(answer, headersFirst ? TricklingHttpServer::bodyOffset(answer) : 0,
+                                100ms);
+    QVERIFY(trickle.isListening());
+    HttpRequest::instance()->setBaseUrl(trickle.baseUrl());
+    HttpRequest::instance()->setTimeout(600ms);
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = post("/Trickle", {}, 5000);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(outcome->result, "no callback within 5 s");
+    QVERIFY(!outcome->result->ok);
+    QVERIFY2(outcome->result->error.contains("no answer within 600 ms"),
+             qPrintable(outcome->result->error));
+    QVERIFY2(elapsed >= 550 && elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(trickle.bytesSent() > 0, "the answer never started");
+    QCOMPARE(outcome->calls, 1);
+    QCOMPARE(trickle.requestCount(), 1);
+}
+
+void TestHttpRequest::postIsSentAtMostOnce_data()
+{
+    QTest::addColumn<bool>("warmConnection");
+    QTest::addRow("connection kept alive by an earlier call, closed as the request arrives") << true;
+    QTest::addRow("new connection closed as the request arrives") << false;
+}
+
+void TestHttpRequest::postIsSentAtMostOnce()
+{
+    // The server reads the note and goes away before answering; a second send would be taken
+    // as a second note (and succeed), so the call must fail instead.
+    QFETCH(bool, warmConnection);
+    m_server->on("/Warm", Response::json(200, R"({"code":1})"));
+    int notes = 0;
+    m_server->on("/NoteSubmit", [&notes](const LoopbackHttpServer::Request &) {
+        return ++notes == 1 ? Response::drop() : Response::json(200, R"({"code":1})");
+    });
+    if (warmConnection)
+        QVERIFY(post("/Warm")->result->ok);
+
+    const auto outcome = post("/NoteSubmit", {{"content", "留言"}});
+    QVERIFY2(outcome->result, "no callback within 5 s");
+    QVERIFY(!outcome->result->ok);
+    QVERIFY2(outcome->result->error.contains("not sent again"), qPrintable(outcome->result->error));
+    QTest::qWait(200); // a second send would arrive by now
+    QCOMPARE(notes, 1);
+    QCOMPARE(m_server->requestCount("/NoteSubmit"), 1);
+    QCOMPARE(outcome->calls, 1);
+}
+
+void TestHttpRequest::noConnectionIsReused()
+{
+    // A kept-alive connection may be closed by the server just as the next request goes out;
+    // each call therefore opens its own connection and asks the server to close it.
+    m_server->on("/Echo", Response::json(200, R"({"code":1})"));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(post("/Echo")->result->ok);
+        QCOMPARE(m_server->lastRequest("/Echo").header("connection").toLower(), QByteArray("close"));
+    }
+    QCOMPARE(m_server->requestCount("/Echo"), 3);
+    QCOMPARE(m_server->connectionCount(), 3);
 }
 
 void TestHttpRequest::sizeCap_data()
