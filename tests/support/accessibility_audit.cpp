@@ -19,6 +19,17 @@ QObject *accessibleAttached(const QQuickItem *item)
     return nullptr;
 }
 
+// Qt names a button after its text and a combo box after the shown option, but only while an
+// accessibility bridge is active (none is on the offscreen platform): the same rule here.
+QString implicitName(const QQuickItem *item)
+{
+    if (item->inherits("QQuickAbstractButton"))
+        return item->property("text").toString();
+    if (item->inherits("QQuickComboBox"))
+        return item->property("displayText").toString();
+    return QString();
+}
+
 bool ignoredOnPurpose(const QQuickItem *item)
 {
     const QObject *attached = accessibleAttached(item);
@@ -95,7 +106,8 @@ QString accessibleName(QQuickItem *item)
     if (!item)
         return QString();
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
-    return iface && iface->isValid() ? iface->text(QAccessible::Name) : QString();
+    const QString name = iface && iface->isValid() ? iface->text(QAccessible::Name) : QString();
+    return name.isEmpty() ? implicitName(item) : name;
 }
 
 QList<Problem> audit(QQuickItem *root)

@@ -13,7 +13,10 @@
 // out on purpose. The text input inside a SpinBox or ComboBox is covered by its control.
 //
 // An AbstractButton is named by its `text` (icon-only buttons too, with
-// `display: AbstractButton.IconOnly`); other controls by `Accessible.name`.
+// `display: AbstractButton.IconOnly`), a ComboBox by its shown option, other controls by
+// `Accessible.name`. Qt gives buttons and combo boxes those implicit names only while an
+// accessibility bridge is active, and the offscreen platform has none; the audit then applies
+// the same rule itself, so it reads what a screen reader would read on a desktop.
 
 #include <QList>
 #include <QPointer>

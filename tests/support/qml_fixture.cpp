@@ -20,7 +20,7 @@ QmlFixture::QmlFixture(const QString &content, const QString &windowColour)
         return;
     }
     // Let popups open and layouts settle.
-    QTest::qWaitFor([&] { return m_window->isExposed(); }, 2000);
+    (void)QTest::qWaitFor([&] { return m_window->isExposed(); }, 2000);
     QTest::qWait(50);
 }
 
