@@ -15,15 +15,19 @@ ApplicationWindow {
 
     // Palette colours glide to a new scheme or brightness instead of jumping.
     property color primaryColor: ThemeProvider.primary
+    // Checked tabs, focused fields and the like draw text in the accent: the primary colour
+    // where it reads on the background, else a darker or lighter shade of it.
+    property color accentColor: ThemeProvider.primaryText
     property color backgroundColor: ThemeProvider.background
     property color foregroundColor: ThemeProvider.onSurface
     Behavior on primaryColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
+    Behavior on accentColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
     Behavior on backgroundColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
     Behavior on foregroundColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
 
     Material.theme: ThemeProvider.dark ? Material.Dark : Material.Light
     Material.primary: primaryColor
-    Material.accent: primaryColor
+    Material.accent: accentColor
     Material.background: backgroundColor
     Material.foreground: foregroundColor
     color: backgroundColor
@@ -55,7 +59,6 @@ ApplicationWindow {
         }
     }
 
-    ToastOverlay {
-        anchors.fill: parent
-    }
+    // In the window's overlay, above drawers, dialogs and panels.
+    ToastOverlay {}
 }

@@ -1,29 +1,53 @@
 import QtQuick
-import Fotarium
 import QtQuick.Controls
+import Fotarium
 
-// Shows the current toast near the bottom of the window, above every screen.
-Item {
-    z: 1000
-    Rectangle {
-        objectName: "toast"
-        visible: opacity > 0
-        opacity: Toast.showing ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: parent.height * 0.12
-        width: toastText.implicitWidth + 40
-        height: toastText.implicitHeight + 20
-        radius: height / 2
-        color: "#E0303030"
-        Label {
-            id: toastText
-            anchors.centerIn: parent
-            text: Toast.text
-            textFormat: Text.PlainText
-            color: "white"
-            font.pixelSize: 16
-        }
+// Shows the current toast near the bottom of the window. Drawers, dialogs and panels are drawn
+// in the window's overlay above every screen, so the toast lives there too, above all of them
+// and their dimming. It is never wider than the window less its margins: a long text wraps.
+Popup {
+    id: toast
+    objectName: "toast"
+    parent: Overlay.overlay
+
+    readonly property real sideMargin: 24
+    readonly property real maximumWidth: parent ? Math.max(0, parent.width - 2 * sideMargin) : 0
+
+    // Above every other popup (a popup's dimming is drawn just beneath the popup itself).
+    z: 1000000
+    visible: Toast.showing
+    modal: false
+    dim: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+
+    width: Math.min(implicitWidth, maximumWidth)
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round(parent.height * 0.88 - height) : 0
+    leftPadding: 20
+    rightPadding: 20
+    topPadding: 10
+    bottomPadding: 10
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
+
+    // The inverse of the theme, so that the toast stands out from any screen.
+    background: Rectangle {
+        objectName: "toastBackground"
+        radius: Math.min(height / 2, 20)
+        color: ThemeProvider.dark ? "#E6E6E6" : "#323232"
+    }
+    contentItem: Label {
+        objectName: "toastText"
+        text: Toast.text
+        textFormat: Text.PlainText
+        color: ThemeProvider.dark ? "#1C1B1F" : "#FFFFFF"
+        font.pixelSize: 16
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 }

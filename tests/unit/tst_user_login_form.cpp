@@ -444,6 +444,42 @@ private slots:
         QVERIFY(controller.countdownRunning());
     }
 
+    void passwordLoginLeavesTheEmailFieldAsTyped_data()
+    {
+        QTest::addColumn<QString>("accountOrEmail");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("emailAfter");
+        QTest::addRow("refused before asking") << "" << kPassword << "账号或邮箱不能为空" << "";
+        QTest::addRow("account, wrong password") << "alice_01" << "wrong1234" << "密码错误, 请重新输入" << "";
+        QTest::addRow("address, wrong password") << "alice@example.com" << "wrong1234" << "密码错误, 请重新输入"
+                                                 << "alice@example.com";
+    }
+
+    // The e-mail field keeps what was typed into it; the e-mail mode then works with that text.
+    void passwordLoginLeavesTheEmailFieldAsTyped()
+    {
+        QFETCH(QString, accountOrEmail);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, emailAfter);
+
+        LoginPageController controller;
+        QSignalSpy fieldChanges(&controller, &LoginPageController::emailTextChanged);
+        controller.editEmail(QStringLiteral("typed@example.com"));
+        controller.editAccountOrEmail(accountOrEmail);
+        controller.editPassword(password);
+        QCOMPARE(act(controller, [&] { controller.onPasswordLogin(); }).text, message);
+        QCOMPARE(controller.email(), emailAfter);
+        QCOMPARE(controller.emailText(), QStringLiteral("typed@example.com"));
+        QCOMPARE(fieldChanges.count(), 1);
+
+        // Not "邮箱不能为空": the address in the field is the one the e-mail login uses.
+        controller.setLoginMode(1);
+        QCOMPARE(act(controller, [&] { controller.onEmailLogin(); }).text, QStringLiteral("邮箱验证码不能为空"));
+        QCOMPARE(controller.email(), QStringLiteral("typed@example.com"));
+    }
+
     void modeSwitchAndLinks()
     {
         LoginPageController controller;

@@ -15,7 +15,8 @@ ScrollView {
         id: area
         font.pixelSize: input.fontSize
         wrapMode: TextEdit.Wrap
-        placeholderTextColor: "grey"
+        placeholderTextColor: ThemeProvider.hint
+        Accessible.name: placeholderText
         background: Rectangle {
             radius: 20
             color: "transparent"

@@ -42,7 +42,8 @@ Item {
             Label {
                 text: tile.name + " " + tile.time
                 textFormat: Text.PlainText
-                color: tile.isReply ? "pink" : ThemeProvider.primary
+                // Pink for replies; on a light background a deep pink, so that it reads.
+                color: tile.isReply ? (ThemeProvider.dark ? "pink" : "#AD1457") : ThemeProvider.primaryText
                 Layout.fillWidth: true
                 elide: Text.ElideRight
             }
@@ -61,7 +62,11 @@ Item {
         color: ThemeProvider.primary
         opacity: 0.6
     }
+    // A note opens its reply page; a reply does nothing when tapped.
+    Accessible.role: tile.isReply ? Accessible.ListItem : Accessible.Button
+    Accessible.name: tile.name + " " + tile.time + ": " + tile.text
     TapHandler {
+        enabled: !tile.isReply
         onTapped: tile.tapped()
     }
 }

@@ -1,6 +1,7 @@
 #include "color_scheme_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace {
@@ -77,11 +78,18 @@ QColor blend(const QColor &base, const QColor &tint, double amount)
                             base.blueF() + (tint.blueF() - base.blueF()) * amount);
 }
 
-// Black or white, whichever reads better on `colour` (relative luminance).
+double relativeLuminance(const QColor &colour)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// Black or white, whichever contrasts more with `colour`.
 QColor readableOn(const QColor &colour)
 {
-    const double luminance = 0.2126 * colour.redF() + 0.7152 * colour.greenF() + 0.0722 * colour.blueF();
-    return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ColorSchemeTable::contrastRatio(black, colour) >= ColorSchemeTable::contrastRatio(white, colour) ? black : white;
 }
 
 } // namespace
@@ -111,11 +119,38 @@ ColorPalette ColorSchemeTable::palette(int index, bool dark)
         p.surface = blend(QColor(0xFF1E1E1Eu), p.primary, 0.10);
         p.onSurface = QColor(0xFFECECECu);
         p.error = QColor(0xFFCF6679u);
+        p.link = QColor(0xFF64B5F6u);
+        p.hint = QColor(0xFFA0A0A0u);
     } else {
         p.background = blend(QColor(Qt::white), p.primary, 0.04);
         p.surface = blend(QColor(Qt::white), p.primary, 0.06);
         p.onSurface = QColor(0xFF1C1B1Fu);
         p.error = QColor(0xFFB00020u);
+        p.link = QColor(0xFF1565C0u);
+        p.hint = QColor(0xFF616161u);
     }
+    // Texts are also drawn on the surface (panels, drawers): readable on the darker or
+    // lighter of the two is readable on both, as they differ only slightly.
+    p.primaryText = readableOver(readableOver(p.primary, p.background), p.surface);
+    p.link = readableOver(readableOver(p.link, p.background), p.surface);
+    p.hint = readableOver(readableOver(p.hint, p.background), p.surface);
     return p;
+}
+
+double ColorSchemeTable::contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ColorSchemeTable::readableOver(const QColor &colour, const QColor &background, double minimum)
+{
+    // On a dark background towards white, on a light one towards black: whichever end
+    // contrasts more with the background can always reach 4.5:1.
+    const QColor end = readableOn(background);
+    QColor candidate = colour;
+    for (int step = 1; step <= 40 && contrastRatio(candidate, background) < minimum; ++step)
+        candidate = blend(colour, end, step / 40.0);
+    return candidate;
 }

@@ -20,6 +20,9 @@ class ThemeProvider : public QObject
     Q_PROPERTY(QString schemeName READ schemeName NOTIFY changed)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY changed)
+    Q_PROPERTY(QColor link READ link NOTIFY changed)
+    Q_PROPERTY(QColor hint READ hint NOTIFY changed)
     Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor surface READ surface NOTIFY changed)
@@ -38,6 +41,9 @@ public:
     QString schemeName() const { return m_schemeName; }
     QColor primary() const { return m_palette.primary; }
     QColor onPrimary() const { return m_palette.onPrimary; }
+    QColor primaryText() const { return m_palette.primaryText; }
+    QColor link() const { return m_palette.link; }
+    QColor hint() const { return m_palette.hint; }
     QColor secondary() const { return m_palette.secondary; }
     QColor background() const { return m_palette.background; }
     QColor surface() const { return m_palette.surface; }

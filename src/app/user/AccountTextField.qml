@@ -28,6 +28,9 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     font.pixelSize: 16
+    placeholderTextColor: ThemeProvider.hint
+    // The hint names the field for screen readers, also once it holds text.
+    Accessible.name: placeholderText
 
     onTextEdited: {
         const typed = text.length

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Fotarium
 
 // A text button of the account screens ("注册", "返回登录界面", ...).
 Button {
@@ -12,7 +13,8 @@ Button {
     contentItem: Label {
         text: button.text
         font: button.font
-        color: button.strong ? "#1E88E5" : button.palette.buttonText
+        // Theme colours that stay readable on the screen's background in light and dark.
+        color: button.strong ? ThemeProvider.link : ThemeProvider.onSurface
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -135,7 +135,7 @@ RoutePage {
                         placeholderText: "输入邮箱"
                         inputMethodHints: Qt.ImhEmailCharactersOnly
                         clearable: false
-                        value: controller.email
+                        value: controller.emailText
                         focus: controller.loginMode === 1
                         onEdited: (text) => controller.editEmail(text)
                         onAccepted: codeField.forceActiveFocus()
@@ -156,7 +156,7 @@ RoutePage {
                                 contentItem: Label {
                                     text: controller.sendText
                                     font.pixelSize: 15
-                                    color: controller.countdown < 1 ? ThemeProvider.primary : "#9E9E9E"
+                                    color: controller.countdown < 1 ? ThemeProvider.primaryText : ThemeProvider.hint
                                     verticalAlignment: Text.AlignVCenter
                                 }
                                 onClicked: controller.onSendAuthCode()

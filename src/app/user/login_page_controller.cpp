@@ -13,6 +13,7 @@ LoginPageController::LoginPageController(QObject *parent) : AccountFormControlle
 
     // The remembered login fills the fields; the password comes from the credential store.
     m_email = UserManager::rememberedEmail();
+    m_emailText = m_email;
     m_account = UserManager::rememberedAccount();
     m_accountOrEmail = UserManager::rememberedUseAccount() ? m_account : m_email;
     if (!m_accountOrEmail.isEmpty()) {
@@ -53,7 +54,15 @@ void LoginPageController::editPassword(const QString &text)
 
 void LoginPageController::editEmail(const QString &text)
 {
-    edit(m_email, text, InputFilter::Rule{}, &LoginPageController::emailChanged);
+    edit(m_emailText, text, InputFilter::Rule{}, &LoginPageController::emailTextChanged);
+    set(m_email, m_emailText, &LoginPageController::emailChanged);
+}
+
+void LoginPageController::takeEmailFromTheField()
+{
+    // The e-mail mode works with what its field shows, also after a password login has
+    // emptied `email`.
+    set(m_email, m_emailText, &LoginPageController::emailChanged);
 }
 
 void LoginPageController::editAuthCode(const QString &text)
@@ -76,6 +85,7 @@ void LoginPageController::toForgetPassword()
 
 void LoginPageController::onSendAuthCode()
 {
+    takeEmailFromTheField();
     if (!AppGlobal::isEmail(m_email)) {
         toast(QStringLiteral("邮箱格式不正确, 请重新输入"));
         return;
@@ -209,6 +219,7 @@ void LoginPageController::onPasswordLogin()
 
 void LoginPageController::onEmailLogin()
 {
+    takeEmailFromTheField();
     if (m_email.isEmpty()) {
         toast(QStringLiteral("邮箱不能为空"));
         return;

@@ -16,6 +16,7 @@ class LoginPageController : public AccountFormController
     Q_PROPERTY(QString accountOrEmail READ accountOrEmail NOTIFY accountOrEmailChanged)
     Q_PROPERTY(QString account READ account NOTIFY accountChanged)
     Q_PROPERTY(QString email READ email NOTIFY emailChanged)
+    Q_PROPERTY(QString emailText READ emailText NOTIFY emailTextChanged)
     Q_PROPERTY(QString password READ password NOTIFY passwordChanged)
     Q_PROPERTY(QString authCode READ authCode NOTIFY authCodeChanged)
     Q_PROPERTY(int countdown READ countdown NOTIFY countdownChanged)
@@ -31,6 +32,9 @@ public:
     QString accountOrEmail() const { return m_accountOrEmail; }
     QString account() const { return m_account; }
     QString email() const { return m_email; }
+    // What the e-mail field shows: what was typed there (or remembered). A password login
+    // empties `email` but leaves the field as the person left it.
+    QString emailText() const { return m_emailText; }
     QString password() const { return m_password; }
     QString authCode() const { return m_authCode; }
     QString receivedCode() const { return m_receivedCode; }
@@ -68,6 +72,7 @@ signals:
     void accountOrEmailChanged();
     void accountChanged();
     void emailChanged();
+    void emailTextChanged();
     void passwordChanged();
     void authCodeChanged();
     void countdownChanged();
@@ -76,6 +81,7 @@ signals:
 
 private:
     void tick();
+    void takeEmailFromTheField();
     void sendEmail(int generation);
     // Posts "/UserLoginCheck" and hands over the decrypted payload.
     void postLoginCheck(const QJsonObject &body, std::function<void(const QJsonObject &)> onAnswer);
@@ -86,6 +92,7 @@ private:
     QString m_accountOrEmail;
     QString m_account;
     QString m_email;
+    QString m_emailText;
     QString m_password;
     QString m_authCode;
     QString m_receivedCode;

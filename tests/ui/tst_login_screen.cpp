@@ -1,0 +1,148 @@
+// The login screen in the whole application: what a person typed into the e-mail mode's field
+// is still there after a password login was tried, and "忘记账号密码?" reads on the screen's
+// background in the light and the dark theme of the first-start scheme.
+#include "qml_warning_guard.h"
+#include "app_harness.h"
+#include "contrast_audit.h"
+#include "fotarium_server.h"
+#include "route_manager.h"
+#include "setting_util.h"
+#include "theme_provider.h"
+#include "toast.h"
+
+#include <QtTest>
+
+class TestLoginScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppHarness m_app;
+    FotariumServer m_server;
+
+    QQuickItem *item(const QString &objectName, QObject *root = nullptr)
+    {
+        QObject *found = nullptr;
+        QTest::qWaitFor([&] { return (found = m_app.find(objectName, root)) != nullptr; }, 5000);
+        return qobject_cast<QQuickItem *>(found);
+    }
+
+    bool click(QQuickItem *target)
+    {
+        if (!target || !target->isVisible())
+            return false;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    void type(QQuickItem *field, const QString &text)
+    {
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        m_app.typeText(text);
+    }
+
+    void setDark(bool dark)
+    {
+        SettingUtil::instance()->setBrightness(dark ? 2 : 1);
+        ThemeProvider::instance()->notify();
+        QTest::qWait(ThemeProvider::instance()->transitionMs() + 100);
+    }
+
+    QQuickItem *openLogin()
+    {
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/LoginPage"));
+        return m_app.waitForScreen(QStringLiteral("/LoginPage"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QmlWarningGuard::install();
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        QVERIFY(m_app.start(m_server.baseUrl()));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage")));
+        // A first start: the dark theme of "mandyRed".
+        QCOMPARE(ThemeProvider::instance()->schemeName(), QStringLiteral("mandyRed"));
+        QVERIFY(ThemeProvider::instance()->dark());
+    }
+
+    void emailFieldKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("accountOrEmail");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("nothing typed") << "" << "账号或邮箱不能为空";
+        QTest::addRow("account too short") << "abc" << "账号长度应在6-30位之间";
+        QTest::addRow("unknown account") << "nobody_here" << "该账号不存在, 请先注册";
+    }
+
+    void emailFieldKeepsWhatWasTyped()
+    {
+        QFETCH(QString, accountOrEmail);
+        QFETCH(QString, message);
+        QQuickItem *login = openLogin();
+        QVERIFY(login);
+
+        QVERIFY(click(item(QStringLiteral("emailModeTab"), login)));
+        QQuickItem *email = item(QStringLiteral("emailField"), login);
+        QTRY_VERIFY(email->isVisible());
+        type(email, QStringLiteral("typed@example.com"));
+
+        QVERIFY(click(item(QStringLiteral("accountModeTab"), login)));
+        QQuickItem *account = item(QStringLiteral("accountOrEmailField"), login);
+        QTRY_VERIFY(account->isVisible());
+        if (!accountOrEmail.isEmpty())
+            type(account, accountOrEmail);
+        type(item(QStringLiteral("passwordField"), login), QStringLiteral("secret123"));
+        Toast::instance()->hide();
+        QVERIFY(click(item(QStringLiteral("passwordLoginButton"), login)));
+        QTRY_COMPARE_WITH_TIMEOUT(Toast::instance()->text(), message, 10000);
+
+        QVERIFY(click(item(QStringLiteral("emailModeTab"), login)));
+        QTRY_VERIFY(email->isVisible());
+        QCOMPARE(email->property("text").toString(), QStringLiteral("typed@example.com"));
+        // The e-mail login takes the address shown: it now wants the code, not the address.
+        QVERIFY(click(item(QStringLiteral("emailLoginButton"), login)));
+        QTRY_COMPARE(Toast::instance()->text(), QStringLiteral("邮箱验证码不能为空"));
+    }
+
+    void forgetPasswordLinkReads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("dark") << true;
+        QTest::addRow("light") << false;
+    }
+
+    void forgetPasswordLinkReads()
+    {
+        QFETCH(bool, dark);
+        setDark(dark);
+        QQuickItem *login = openLogin();
+        QVERIFY(login);
+        QQuickItem *link = item(QStringLiteral("forgetPasswordButton"), login);
+        QVERIFY(link);
+        QCOMPARE(link->property("text").toString(), QStringLiteral("忘记账号密码?"));
+        QQuickItem *label = link->property("contentItem").value<QQuickItem *>();
+        QVERIFY(label);
+        const QColor colour = label->property("color").value<QColor>();
+        const double ratio = ContrastAudit::contrastRatio(colour, ThemeProvider::instance()->background());
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                              .arg(colour.name(), ThemeProvider::instance()->background().name())
+                                              .arg(ratio)));
+        // And as drawn, whatever lies behind it.
+        const QList<ContrastAudit::Finding> findings = ContrastAudit::audit(link);
+        QVERIFY2(findings.isEmpty(), qPrintable(ContrastAudit::describe(findings)));
+    }
+
+    void cleanupTestCase()
+    {
+        setDark(true);
+    }
+};
+
+FOTARIUM_QML_TEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"
