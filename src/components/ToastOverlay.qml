@@ -21,13 +21,7 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
 
-    // Measured from the text itself: the wrapping label's own width would feed back into it.
-    TextMetrics {
-        id: toastMetrics
-        font.pixelSize: 16
-        text: Toast.text
-    }
-    width: Math.min(Math.ceil(toastMetrics.advanceWidth) + leftPadding + rightPadding + 2, maximumWidth)
+    width: Math.min(implicitWidth, maximumWidth)
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round(parent.height * 0.88 - height) : 0
     leftPadding: 20

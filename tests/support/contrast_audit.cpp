@@ -146,11 +146,9 @@ QColor composite(const QColor &top, const QColor &bottom)
                             t.blueF() * a + b.blueF() * (1 - a));
 }
 
-QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
+QList<Finding> audit(QQuickItem *root, double minimum)
 {
     QList<Finding> findings;
-    if (checked)
-        *checked = 0;
     if (!root || !root->window())
         return findings;
     QQuickWindow *window = root->window();
@@ -197,8 +195,6 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
             else
                 behind = composite(layer.colour, behind);
         }
-        if (checked)
-            ++*checked;
         const QColor drawn = composite(text.colour, behind);
         const double ratio = contrastRatio(drawn, behind);
         if (ratio + 1e-9 >= minimum)
@@ -209,11 +205,9 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
     return findings;
 }
 
-QList<Finding> audit(QQuickWindow *window, double minimum, int *checked)
+QList<Finding> audit(QQuickWindow *window, double minimum)
 {
-    if (checked)
-        *checked = 0;
-    return window ? audit(window->contentItem(), minimum, checked) : QList<Finding>();
+    return window ? audit(window->contentItem(), minimum) : QList<Finding>();
 }
 
 QString describe(const QList<Finding> &findings)

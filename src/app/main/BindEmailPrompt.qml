@@ -33,9 +33,7 @@ CentredPanel {
             width: formWidth
             height: formHeight
             background: Item {}
-            // The panel is dark grey in both themes: light text on it.
             Material.theme: Material.Dark
-            Material.foreground: "#FFFFFF"
         }
     }
 }
