@@ -21,7 +21,13 @@ Popup {
     focus: false
     closePolicy: Popup.NoAutoClose
 
-    width: Math.min(implicitWidth, maximumWidth)
+    // Measured from the text itself: the wrapping label's own width would feed back into it.
+    TextMetrics {
+        id: toastMetrics
+        font.pixelSize: 16
+        text: Toast.text
+    }
+    width: Math.min(Math.ceil(toastMetrics.advanceWidth) + leftPadding + rightPadding + 2, maximumWidth)
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round(parent.height * 0.88 - height) : 0
     leftPadding: 20

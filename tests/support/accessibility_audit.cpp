@@ -81,12 +81,13 @@ QString actionKind(const QQuickItem *item)
     return QString();
 }
 
-void walk(QQuickItem *item, QList<Problem> &problems)
+void walk(QQuickItem *item, QList<Problem> &problems, int &checked)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
     const QString kind = actionKind(item);
     if (!kind.isEmpty() && !ignoredOnPurpose(item)) {
+        ++checked;
         bool named = !accessibleName(item).trimmed().isEmpty();
         // A MouseArea filling an item usually lends it the item's name.
         if (!named && kind == QLatin1String("mouse area") && item->parentItem())
@@ -96,7 +97,7 @@ void walk(QQuickItem *item, QList<Problem> &problems)
     }
     const auto children = item->childItems();
     for (QQuickItem *child : children)
-        walk(child, problems);
+        walk(child, problems, checked);
 }
 
 } // namespace
@@ -110,21 +111,27 @@ QString accessibleName(QQuickItem *item)
     return name.isEmpty() ? implicitName(item) : name;
 }
 
-QList<Problem> audit(QQuickItem *root)
+QList<Problem> audit(QQuickItem *root, int *checked)
 {
     QList<Problem> problems;
+    int count = 0;
+    if (checked)
+        *checked = 0;
     if (!root)
         return problems;
-    // Without a screen reader the controls keep no accessibility data; announcing one makes
-    // every control create it, as it would for a person using one.
-    QAccessible::setActive(true);
-    walk(root, problems);
+    // Not QAccessible::setActive(true): that would re-run the controls' activation, which on
+    // Qt 6.4 wipes the explicit name of a TextField in password mode.
+    walk(root, problems, count);
+    if (checked)
+        *checked = count;
     return problems;
 }
 
-QList<Problem> audit(QQuickWindow *window)
+QList<Problem> audit(QQuickWindow *window, int *checked)
 {
-    return window ? audit(window->contentItem()) : QList<Problem>();
+    if (checked)
+        *checked = 0;
+    return window ? audit(window->contentItem(), checked) : QList<Problem>();
 }
 
 QString describe(const QList<Problem> &problems)

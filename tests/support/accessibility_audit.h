@@ -38,8 +38,9 @@ QString accessibleName(QQuickItem *item);
 
 // Every actionable control under `root` without an accessible name. Popups are included when
 // `root` is the window's contentItem.
-QList<Problem> audit(QQuickItem *root);
-QList<Problem> audit(QQuickWindow *window);
+// `checked`, when given, receives how many controls were looked at.
+QList<Problem> audit(QQuickItem *root, int *checked = nullptr);
+QList<Problem> audit(QQuickWindow *window, int *checked = nullptr);
 
 // One line per problem, for a failure message.
 QString describe(const QList<Problem> &problems);

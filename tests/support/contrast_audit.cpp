@@ -146,9 +146,11 @@ QColor composite(const QColor &top, const QColor &bottom)
                             t.blueF() * a + b.blueF() * (1 - a));
 }
 
-QList<Finding> audit(QQuickItem *root, double minimum)
+QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
 {
     QList<Finding> findings;
+    if (checked)
+        *checked = 0;
     if (!root || !root->window())
         return findings;
     QQuickWindow *window = root->window();
@@ -195,6 +197,8 @@ QList<Finding> audit(QQuickItem *root, double minimum)
             else
                 behind = composite(layer.colour, behind);
         }
+        if (checked)
+            ++*checked;
         const QColor drawn = composite(text.colour, behind);
         const double ratio = contrastRatio(drawn, behind);
         if (ratio + 1e-9 >= minimum)
@@ -205,9 +209,11 @@ QList<Finding> audit(QQuickItem *root, double minimum)
     return findings;
 }
 
-QList<Finding> audit(QQuickWindow *window, double minimum)
+QList<Finding> audit(QQuickWindow *window, double minimum, int *checked)
 {
-    return window ? audit(window->contentItem(), minimum) : QList<Finding>();
+    if (checked)
+        *checked = 0;
+    return window ? audit(window->contentItem(), minimum, checked) : QList<Finding>();
 }
 
 QString describe(const QList<Finding> &findings)

@@ -46,8 +46,10 @@ QColor composite(const QColor &top, const QColor &bottom);
 
 // Every text under `root` (popups included when `root` is the window's contentItem) whose
 // contrast is below `minimum`; what is behind it is looked for in the whole window.
-QList<Finding> audit(QQuickItem *root, double minimum = kMinimumRatio);
-QList<Finding> audit(QQuickWindow *window, double minimum = kMinimumRatio);
+// `checked`, when given, receives how many texts were judged (so that a test can tell an
+// empty screen from a readable one).
+QList<Finding> audit(QQuickItem *root, double minimum = kMinimumRatio, int *checked = nullptr);
+QList<Finding> audit(QQuickWindow *window, double minimum = kMinimumRatio, int *checked = nullptr);
 
 // One line per finding, for a failure message.
 QString describe(const QList<Finding> &findings);

@@ -41,6 +41,10 @@ private slots:
         QTest::addRow("text field named by its hint")
             << QStringLiteral("TextField { objectName: \"target\"; placeholderText: \"邮箱\"; Accessible.name: placeholderText }")
             << QStringList{};
+        QTest::addRow("password field named by its hint")
+            << QStringLiteral("TextField { objectName: \"target\"; echoMode: TextInput.Password; placeholderText: \"密码\";"
+                              " Accessible.name: placeholderText }")
+            << QStringList{};
         QTest::addRow("read-only text is not a control")
             << QStringLiteral("TextArea { objectName: \"target\"; readOnly: true; text: \"说明\" }") << QStringList{};
         QTest::addRow("bare editable text input")
@@ -97,7 +101,9 @@ private slots:
     {
         QmlFixture fixture(QStringLiteral("Item { objectName: \"form\"; Button { objectName: \"send\"; x: 10; y: 20 } }"));
         QVERIFY2(fixture.window(), qPrintable(fixture.errors()));
-        const QString text = AccessibilityAudit::describe(AccessibilityAudit::audit(fixture.window()));
+        int checked = 0;
+        const QString text = AccessibilityAudit::describe(AccessibilityAudit::audit(fixture.window(), &checked));
+        QCOMPARE(checked, 1);
         QVERIFY2(text.contains(QStringLiteral("button")) && text.contains(QStringLiteral("'send'"))
                      && text.contains(QStringLiteral("(10,20)")) && text.contains(QStringLiteral("form")),
                  qPrintable(text));

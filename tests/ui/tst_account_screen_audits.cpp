@@ -180,10 +180,15 @@ private slots:
         // Colours glide to a new theme; judge them once they have arrived.
         QTest::qWait(ThemeProvider::instance()->transitionMs() + 100);
 
-        const QList<AccessibilityAudit::Problem> nameless = AccessibilityAudit::audit(root);
+        int controls = 0;
+        const QList<AccessibilityAudit::Problem> nameless = AccessibilityAudit::audit(root, &controls);
         QVERIFY2(nameless.isEmpty(), qPrintable(AccessibilityAudit::describe(nameless)));
-        const QList<ContrastAudit::Finding> faint = ContrastAudit::audit(root);
+        int texts = 0;
+        const QList<ContrastAudit::Finding> faint = ContrastAudit::audit(root, ContrastAudit::kMinimumRatio, &texts);
         QVERIFY2(faint.isEmpty(), qPrintable(ContrastAudit::describe(faint)));
+        // The screen was there to be judged.
+        QVERIFY(texts > 0);
+        QVERIFY(controls > 0 || screen == QLatin1String("toast"));
     }
 };
 

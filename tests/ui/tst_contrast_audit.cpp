@@ -156,7 +156,9 @@ private slots:
                                           " Rectangle { width: 100; height: 40; color: \"black\";"
                                           " Text { objectName: \"half\"; text: \"半\"; color: \"#777777\"; opacity: 0.5 } } }"));
         QVERIFY2(fixture.window(), qPrintable(fixture.errors()));
-        const QList<ContrastAudit::Finding> findings = ContrastAudit::audit(fixture.window());
+        int checked = 0;
+        const QList<ContrastAudit::Finding> findings = ContrastAudit::audit(fixture.window(), ContrastAudit::kMinimumRatio, &checked);
+        QCOMPARE(checked, 2);
         QCOMPARE(findings.size(), 2);
         QCOMPARE(findings.at(0).background, QColor(Qt::white));
         QVERIFY(qAbs(findings.at(0).ratio - 4.48) < 0.01);

@@ -33,7 +33,9 @@ CentredPanel {
             width: formWidth
             height: formHeight
             background: Item {}
+            // The panel is dark grey in both themes: light text on it.
             Material.theme: Material.Dark
+            Material.foreground: "#FFFFFF"
         }
     }
 }

@@ -28,7 +28,9 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
     font.pixelSize: 16
-    placeholderTextColor: ThemeProvider.hint
+    // The field's own text colour, a little faded: readable on whatever the field sits on
+    // (the screen, or the dark panel of the bind-e-mail prompt).
+    placeholderTextColor: Qt.rgba(Material.foreground.r, Material.foreground.g, Material.foreground.b, 0.7)
     // The hint names the field for screen readers, also once it holds text.
     Accessible.name: placeholderText
 
