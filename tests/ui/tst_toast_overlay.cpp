@@ -104,15 +104,20 @@ private slots:
         m_app.resize(width, 960);
         UserManager::instance()->resetUser();
         RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
-        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
-        QObject *drawer = m_app.find(QStringLiteral("customDrawer"));
+        QQuickItem *frame = m_app.waitForScreen(QStringLiteral("/"));
+        QVERIFY(frame);
+        // The drawer of this main frame (the one of an earlier frame may not be gone yet).
+        QObject *drawer = frame->findChild<QObject *>(QStringLiteral("customDrawer"));
         QVERIFY(drawer);
         QMetaObject::invokeMethod(drawer, "open");
         QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
 
         // "绑定邮箱" without a signed-in user.
-        QVERIFY(click(item(QStringLiteral("drawerEntry_2"))));
-        QTRY_COMPARE(Toast::instance()->text(), QStringLiteral("请先登录"));
+        QSignalSpy raised(Toast::instance(), &Toast::changed);
+        auto *entry = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("drawerEntry_2"), drawer));
+        QVERIFY(click(entry));
+        QTRY_VERIFY(Toast::instance()->showing() && !raised.isEmpty());
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("请先登录"));
         QQuickItem *toast = shownToast();
         QVERIFY(toast);
         const QColor own = toast->property("color").value<QColor>();
