@@ -13,17 +13,13 @@ ApplicationWindow {
     minimumWidth: 500
     minimumHeight: 960
 
-    // Palette colours glide to a new scheme or brightness instead of jumping.
+    // ThemeProvider's colours glide to a new scheme or brightness by themselves.
     property color primaryColor: ThemeProvider.primary
     // Checked tabs, focused fields and the like draw text in the accent: the primary colour
     // where it reads on the background, else a darker or lighter shade of it.
     property color accentColor: ThemeProvider.primaryText
     property color backgroundColor: ThemeProvider.background
     property color foregroundColor: ThemeProvider.onSurface
-    Behavior on primaryColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
-    Behavior on accentColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
-    Behavior on backgroundColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
-    Behavior on foregroundColor { ColorAnimation { duration: ThemeProvider.transitionMs } }
 
     Material.theme: ThemeProvider.dark ? Material.Dark : Material.Light
     Material.primary: primaryColor

@@ -2,6 +2,8 @@
 
 #include "item_description.h"
 
+#include <QJSValue>
+#include <QQmlListReference>
 #include <QQuickWindow>
 #include <QtMath>
 #include <algorithm>
@@ -18,7 +20,35 @@ struct Layer {
     QRectF rect; // in the scene
     QRectF clip; // what of the scene the item may paint into
     QColor colour; // fills and texts: alpha includes every opacity on the way down
+    QObject *gradient = nullptr; // a fill painted with a Gradient instead of its colour
+    double opacity = 1; // every opacity on the way down (for a gradient's stops)
 };
+
+// A Gradient's colour at `t` (0 to 1 along its orientation), between its stops.
+QColor gradientColourAt(QObject *gradient, double t)
+{
+    QQmlListReference stops(gradient, "stops");
+    QList<QPair<double, QColor>> points;
+    for (qsizetype i = 0; i < stops.count(); ++i) {
+        const QObject *stop = stops.at(i);
+        points.append({stop->property("position").toDouble(), stop->property("color").value<QColor>()});
+    }
+    if (points.isEmpty())
+        return Qt::transparent;
+    std::stable_sort(points.begin(), points.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    if (t <= points.first().first)
+        return points.first().second;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        if (t > points.at(i).first)
+            continue;
+        const auto &[p0, c0] = points.at(i - 1);
+        const auto &[p1, c1] = points.at(i);
+        const double f = p1 > p0 ? (t - p0) / (p1 - p0) : 1;
+        return QColor::fromRgbF(c0.redF() + (c1.redF() - c0.redF()) * f, c0.greenF() + (c1.greenF() - c0.greenF()) * f,
+                                c0.blueF() + (c1.blueF() - c0.blueF()) * f, c0.alphaF() + (c1.alphaF() - c0.alphaF()) * f);
+    }
+    return points.last().second;
+}
 
 bool isText(const QQuickItem *item)
 {
@@ -92,8 +122,14 @@ void collect(QQuickItem *item, QRectF clip, double opacity, QList<Layer> &layers
         collect(*child, clip, opacity, layers);
 
     if (item->inherits("QQuickRectangle")) {
+        // Rectangle.gradient is a QJSValue (it also takes the names of preset gradients).
+        const QVariant gradientValue = item->property("gradient");
+        QObject *gradient = gradientValue.canConvert<QJSValue>() ? gradientValue.value<QJSValue>().toQObject()
+                                                                 : gradientValue.value<QObject *>();
         const QColor fill = withAlpha(item->property("color").value<QColor>(), opacity);
-        if (fill.alpha() > 0)
+        if (gradient)
+            layers.append({Layer::Fill, item, rect, clip, QColor(), gradient, opacity});
+        else if (fill.alpha() > 0)
             layers.append({Layer::Fill, item, rect, clip, fill});
     } else if (item->inherits("QQuickImage")) {
         if (item->property("status").toInt() == 1) // Image.Ready
@@ -105,6 +141,17 @@ void collect(QQuickItem *item, QRectF clip, double opacity, QList<Layer> &layers
 
     for (; child != children.cend(); ++child)
         collect(*child, clip, opacity, layers);
+}
+
+// What a fill paints at `point`.
+QColor fillAt(const Layer &layer, const QPointF &point)
+{
+    if (!layer.gradient)
+        return layer.colour;
+    const bool horizontal = layer.gradient->property("orientation").toInt() == Qt::Horizontal;
+    const double t = horizontal ? (point.x() - layer.rect.left()) / std::max(1.0, layer.rect.width())
+                                : (point.y() - layer.rect.top()) / std::max(1.0, layer.rect.height());
+    return withAlpha(gradientColourAt(layer.gradient, std::clamp(t, 0.0, 1.0)), layer.opacity);
 }
 
 bool covers(const Layer &layer, const QPointF &point)
@@ -183,10 +230,10 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
 
         // The last opaque fill beneath, then every translucent fill over it.
         qsizetype base = t - 1;
-        while (base >= 0 && !(layers.at(base).kind == Layer::Fill && layers.at(base).colour.alpha() == 255
+        while (base >= 0 && !(layers.at(base).kind == Layer::Fill && fillAt(layers.at(base), centre).alpha() == 255
                               && covers(layers.at(base), centre)))
             --base;
-        QColor behind = base >= 0 ? layers.at(base).colour : windowColour;
+        QColor behind = base >= 0 ? fillAt(layers.at(base), centre) : windowColour;
         bool overImage = false;
         for (qsizetype i = base + 1; i < t; ++i) {
             const Layer &layer = layers.at(i);
@@ -195,7 +242,7 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
             if (layer.kind == Layer::Picture)
                 overImage = true;
             else
-                behind = composite(layer.colour, behind);
+                behind = composite(fillAt(layer, centre), behind);
         }
         if (checked)
             ++*checked;

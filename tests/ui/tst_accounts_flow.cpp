@@ -257,9 +257,16 @@ private slots:
         QVERIFY(click(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("drawerEntry_6")))));
         QTRY_COMPARE(RouteManager::instance()->currentRoute(), QStringLiteral("/AboutPage"));
         QTRY_VERIFY(!drawer->property("visible").toBool());
+        // It never slides: back on the frame it is open at once, not sliding in again.
         RouteManager::instance()->pop();
         QTRY_VERIFY(drawer->property("visible").toBool());
-        QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 400) {
+            const qreal position = drawer->property("position").toReal();
+            QVERIFY2(position == 1.0, qPrintable(QStringLiteral("the drawer slides back in (position %1)").arg(position)));
+            QTest::qWait(5);
+        }
 
         // Log out: the remembered login is gone, the login screen is all that is left.
         QVERIFY(click(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("loginButton")))));

@@ -87,6 +87,13 @@ private slots:
             << QStringLiteral("Item { width: 300; height: 100; Rectangle { width: 10; height: 10; color: \"black\" }"
                               " Text { x: 100; y: 50; text: \"远\"; color: \"#333333\" } }")
             << "white" << QStringList{};
+        // A gradient paints what its stops give at the text, not the rectangle's own colour.
+        const QString darkening = QStringLiteral(
+            "Rectangle { width: 200; height: 100; color: \"white\"; gradient: Gradient {"
+            " GradientStop { position: 0; color: \"white\" } GradientStop { position: 1; color: \"black\" } }"
+            " Text { y: %1; text: \"渐\"; color: \"#DDDDDD\" } }");
+        QTest::addRow("light text on the dark end of a gradient") << darkening.arg(80) << "white" << QStringList{};
+        QTest::addRow("light text on the light end of a gradient") << darkening.arg(2) << "white" << QStringList{"渐"};
         QTest::addRow("white label on a mid-red button")
             << QStringLiteral("Button { text: \"登录\"; background: Rectangle { color: \"#CD5758\" }"
                               " contentItem: Label { text: \"登录\"; color: \"white\" } }")

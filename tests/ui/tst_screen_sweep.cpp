@@ -1,12 +1,15 @@
 // Every screen as a person meets it: the whole application against fotarium-server, signed in,
 // each route opened in a wide (1800x960) and a tall (500x960) window, light and dark, and the
 // window resized wide -> tall -> wide while the screen is open. Any QML warning fails the case
-// (QmlWarningGuard); each screen must show its main content, and every grid's column count must
-// follow the window's shape.
+// (QmlWarningGuard); each screen must show its main content, every grid's column count must
+// follow the window's shape, every control must have a name a screen reader can read and every
+// text must be readable against what is behind it.
 #include "qml_warning_guard.h"
+#include "accessibility_audit.h"
 #include "aes_encrypt.h"
 #include "app_harness.h"
 #include "classify_guide_data.h"
+#include "contrast_audit.h"
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "load_data_page_controller.h"
@@ -156,6 +159,22 @@ private:
         return fallback;
     }
 
+    // What a screen reader and a reader's eyes meet on the window as it stands (popups included).
+    void auditScreen(const QString &where)
+    {
+        QTest::qWait(600); // entry transitions, tiles fading in and the theme's colour glide settle
+        int controls = 0;
+        int texts = 0;
+        const auto unnamed = AccessibilityAudit::audit(m_app.window(), &controls);
+        const auto faint = ContrastAudit::audit(m_app.window(), ContrastAudit::kMinimumRatio, &texts);
+        QVERIFY2(texts > 0, qPrintable(where + ": no text judged"));
+        // A failure message is cut short by the test framework: the whole list goes to the log.
+        if (!unnamed.isEmpty() || !faint.isEmpty())
+            qInfo().noquote() << where << "audit findings:\n" << AccessibilityAudit::describe(unnamed) << ContrastAudit::describe(faint);
+        QVERIFY2(unnamed.isEmpty() && faint.isEmpty(),
+                 qPrintable(QStringLiteral("%1:\n%2%3").arg(where, AccessibilityAudit::describe(unnamed), ContrastAudit::describe(faint))));
+    }
+
     void waitForServerChoiceAndEnter()
     {
         QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
@@ -299,6 +318,7 @@ private slots:
         const QString where = QStringLiteral("%1 %2x%3").arg(route).arg(first.width()).arg(first.height());
         QTRY_VERIFY2_WITH_TIMEOUT(shownItem(screen, content), qPrintable(where + ": " + content + " not shown"), 8000);
         checkGridColumns(screen, startWide, where);
+        auditScreen(where);
         // The screens the README shows in both shapes.
         static const QStringList shown{QStringLiteral("/"), QStringLiteral("/DownloadPage"), QStringLiteral("/SearchResultPage")};
         if (Screenshots::requested() && shown.contains(route)) {

@@ -177,12 +177,17 @@ private slots:
         QCOMPARE(SettingUtil::instance()->brightness(), 1);
         const QColor before = ThemeProvider::instance()->primary();
 
+        // The open screen's app bar follows through the colour transition: it glides through
+        // colours between the two instead of jumping once.
+        auto *header = settings->property("header").value<QObject *>();
+        QVERIFY(header);
+        QSignalSpy headerSteps(header->property("background").value<QObject *>(), SIGNAL(colorChanged()));
         QCOMPARE(choose(settings, QStringLiteral("theme"), 3), QString());
         QCOMPARE(SettingUtil::instance()->theme(), 3);
         const QColor after = ThemeProvider::instance()->primary();
         QVERIFY(after != before);
-        // The open screen follows, through its colour transition.
         QTRY_COMPARE_WITH_TIMEOUT(headerColour(settings), after, 2000);
+        QVERIFY2(headerSteps.count() >= 3, qPrintable(QStringLiteral("the app bar changed colour %1 time(s): it jumped").arg(headerSteps.count())));
         // The selector now shows the chosen scheme.
         QObject *button = m_app.find(QStringLiteral("selectButton"), m_app.find(QStringLiteral("select_theme"), settings));
         QCOMPARE(button->property("text").toString(), SettingUtil::instance()->schemes().at(3));

@@ -56,7 +56,8 @@ private slots:
         QTest::addColumn<QString>("headImageUrl");
         QTest::addColumn<QString>("source");
         QTest::addRow("bundled file") << "/icons/star.svg" << "qrc:/Fotarium/assets/icons/star.svg";
-        QTest::addRow("portrait not delivered") << "/images/models/1.jpg" << "";
+        QTest::addRow("delivered portrait") << "/images/models/1.jpg" << "qrc:/Fotarium/assets/images/models/1.jpg";
+        QTest::addRow("portrait not delivered") << "/images/models/999.jpg" << "";
         QTest::addRow("parent folder") << "/../icons/star.svg" << "";
         QTest::addRow("parent folder inside") << "/icons/../icons/star.svg" << "";
         QTest::addRow("absolute file URL") << "file:///etc/passwd" << "";

@@ -58,7 +58,7 @@ RoutePage {
                     Label {
                         x: 10
                         text: groupColumn.modelData.title
-                        color: ThemeProvider.primary
+                        color: ThemeProvider.primaryText
                         font.pixelSize: page.windowHeight * 0.03
                     }
                     Grid {
@@ -121,7 +121,8 @@ RoutePage {
                                     wrapMode: Text.Wrap
                                     elide: Text.ElideRight
                                     text: tile.modelData.typeName + "\n" + tile.modelData.count + "套"
-                                    color: ThemeProvider.primary
+                                    // The primary colour in a shade that reads on the tile.
+                                    color: ThemeProvider.readableOver(ThemeProvider.primary, tile.color)
                                     font.pixelSize: page.windowHeight * 0.013
                                 }
                                 MouseArea {

@@ -117,7 +117,7 @@ RoutePage {
                             Accessible.onPressAction: clicked()
                             contentItem: Label {
                                 text: link.text
-                                color: ThemeProvider.primary
+                                color: ThemeProvider.primaryText
                                 font.underline: link.hovered
                                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter
                             }

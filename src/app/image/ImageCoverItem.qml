@@ -94,20 +94,16 @@ Item {
         }
     }
 
-    // A scrim of the page colour under the title: the title keeps the primary colour and
-    // stays readable whatever the cover holds.
-    Rectangle {
+    // A scrim of the page colour under the title: the title keeps the primary colour (in its
+    // readable shade) and stays readable whatever the cover holds.
+    TitleScrim {
         objectName: "coverTitleScrim"
         visible: titleText.visible && tile.title !== ""
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: titleText.height + titleText.font.pixelSize
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0) }
-            GradientStop { position: 0.35; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0.82) }
-            GradientStop { position: 1; color: Qt.rgba(tile.pageColor.r, tile.pageColor.g, tile.pageColor.b, 0.9) }
-        }
+        pageColor: tile.pageColor
     }
 
     Text {
@@ -127,7 +123,7 @@ Item {
         font.pixelSize: Math.max(1, 0.014 * tile.windowHeight)
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.2
-        color: ThemeProvider.primary
+        color: ThemeProvider.primaryText
     }
 
     CornerMask {

@@ -124,13 +124,16 @@ Item {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             height: parent.height * 0.3
+                            // Dark enough under the white title whatever the cover holds.
                             gradient: Gradient {
                                 GradientStop { position: 0; color: "transparent" }
-                                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.45) }
+                                GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.45) }
+                                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.65) }
                             }
                         }
                         Text {
                             objectName: "bannerTitle"
+                            property bool drawnOverImage: true
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom

@@ -61,7 +61,7 @@ Item {
                     text: tab.text
                     textFormat: Text.PlainText
                     font: tab.font
-                    color: tab.checked ? ThemeProvider.primary : ThemeProvider.onSurface
+                    color: tab.checked ? ThemeProvider.primaryText : ThemeProvider.onSurface
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

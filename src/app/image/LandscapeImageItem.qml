@@ -17,6 +17,9 @@ Item {
     AlbumImageView {
         id: view
         objectName: "landscapeImage"
+        // The picture is what a tap acts on: it carries the name its holder was given.
+        Accessible.role: Accessible.Button
+        Accessible.name: item.Accessible.name
         visible: item.url !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         y: item.windowHeight * 0.01

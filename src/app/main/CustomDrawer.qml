@@ -6,8 +6,8 @@ import Fotarium
 
 // The user centre, sliding in from the start side: the signed-in user's data, the entries to
 // the user's own pages and the login or logout button. An entry opens its screen over the main
-// frame; coming back shows the drawer again.
-Drawer {
+// frame; coming back finds the drawer still open.
+HostedDrawer {
     id: drawer
     objectName: "customDrawer"
     edge: Qt.LeftEdge
@@ -17,29 +17,6 @@ Drawer {
     CustomDrawerController {
         id: controller
         objectName: "customDrawerController"
-    }
-
-    // The screen that holds the drawer is the one on top: a screen pushed over it (by an entry
-    // or otherwise) hides the drawer, and coming back shows it again.
-    property int hostDepth: 0
-    property string hostRoute
-    readonly property bool hostActive: RouteManager.routeNames.length === hostDepth
-                                       && RouteManager.currentRoute === hostRoute
-    property bool reopenOnReturn: false
-    interactive: hostActive
-
-    Component.onCompleted: {
-        hostDepth = RouteManager.routeNames.length
-        hostRoute = RouteManager.currentRoute
-    }
-    onHostActiveChanged: {
-        if (!hostActive && visible) {
-            reopenOnReturn = true
-            close()
-        } else if (hostActive && reopenOnReturn) {
-            reopenOnReturn = false
-            open()
-        }
     }
 
     contentItem: ColumnLayout {

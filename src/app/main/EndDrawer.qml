@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Fotarium
 
 // The end drawer of windows higher than wide: the app bar's navigation. An entry opens its
-// screen over the main frame; coming back shows the drawer again.
-Drawer {
+// screen over the main frame; coming back finds the drawer still open.
+HostedDrawer {
     id: drawer
     objectName: "endDrawerPanel"
     edge: Qt.RightEdge
@@ -16,29 +16,6 @@ Drawer {
     EndDrawerController {
         id: controller
         objectName: "endDrawerController"
-    }
-
-    // The screen that holds the drawer is the one on top: a screen pushed over it (by an entry
-    // or otherwise) hides the drawer, and coming back shows it again.
-    property int hostDepth: 0
-    property string hostRoute
-    readonly property bool hostActive: RouteManager.routeNames.length === hostDepth
-                                       && RouteManager.currentRoute === hostRoute
-    property bool reopenOnReturn: false
-    interactive: hostActive
-
-    Component.onCompleted: {
-        hostDepth = RouteManager.routeNames.length
-        hostRoute = RouteManager.currentRoute
-    }
-    onHostActiveChanged: {
-        if (!hostActive && visible) {
-            reopenOnReturn = true
-            close()
-        } else if (hostActive && reopenOnReturn) {
-            reopenOnReturn = false
-            open()
-        }
     }
 
     contentItem: ColumnLayout {

@@ -73,7 +73,16 @@ Item {
                     font.bold: true
                     color: ThemeProvider.onPrimary
                 }
+                TitleScrim {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: nameLabel.height + nameLabel.anchors.bottomMargin + nameLabel.font.pixelSize
+                }
                 Label {
+                    id: nameLabel
+                    // Over the portrait, on the scrim beneath.
+                    property bool drawnOverImage: true
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
@@ -82,7 +91,7 @@ Item {
                     text: root.showCount ? cell.modelData.name + "\n" + cell.modelData.count + "套" : String(cell.modelData.name)
                     font.weight: 600
                     font.pixelSize: root.windowHeight * 0.018
-                    color: ThemeProvider.primary
+                    color: ThemeProvider.primaryText
                     maximumLineCount: 2
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap

@@ -25,7 +25,9 @@ Item {
             font.pixelSize: 12
         }
         MouseArea {
-            // The whole end of the header answers a tap, the button above it included.
+            // The whole end of the header answers a tap, the button above it included; a screen
+            // reader meets that button itself.
+            Accessible.ignored: true
             anchors.right: parent.right
             width: parent.width / 2
             height: parent.height

@@ -28,6 +28,8 @@ RoutePage {
                 // The row outside the field searches.
                 anchors.fill: parent
                 objectName: "searchRow"
+                Accessible.role: Accessible.Button
+                Accessible.name: "搜索"
                 onClicked: controller.switchSearchResultPage(controller.currentText)
             }
             TextField {
@@ -37,6 +39,7 @@ RoutePage {
                 anchors.right: searchWord.left
                 anchors.rightMargin: 10
                 placeholderText: "请输入搜索内容"
+                placeholderTextColor: ThemeProvider.hint
                 Accessible.name: "请输入搜索内容"
                 focus: true
                 onTextEdited: {
@@ -64,7 +67,7 @@ RoutePage {
                 focusPolicy: Qt.NoFocus
                 contentItem: Label {
                     text: searchWord.text
-                    color: ThemeProvider.primary
+                    color: ThemeProvider.primaryText
                     font.pixelSize: page.windowHeight * 0.02
                 }
                 onClicked: controller.switchSearchResultPage(controller.currentText)

@@ -13,9 +13,36 @@ ThemeProvider *ThemeProvider::instance()
 }
 
 
+namespace {
+
+QColor mixed(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+ColorPalette mixed(const ColorPalette &from, const ColorPalette &to, qreal t)
+{
+    return {mixed(from.primary, to.primary, t),       mixed(from.onPrimary, to.onPrimary, t),
+            mixed(from.primaryText, to.primaryText, t), mixed(from.link, to.link, t),
+            mixed(from.hint, to.hint, t),             mixed(from.secondary, to.secondary, t),
+            mixed(from.background, to.background, t), mixed(from.surface, to.surface, t),
+            mixed(from.onSurface, to.onSurface, t),   mixed(from.error, to.error, t)};
+}
+
+} // namespace
+
 ThemeProvider::ThemeProvider(QObject *parent) : QObject(parent)
 {
     recompute();
+    m_shown = m_palette;
+    m_glide.setDuration(transitionMs());
+    m_glide.setStartValue(0.0);
+    m_glide.setEndValue(1.0);
+    connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shown = mixed(m_glideFrom, m_palette, value.toReal());
+        emit coloursChanged();
+    });
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
 }
@@ -57,5 +84,9 @@ void ThemeProvider::recompute()
 void ThemeProvider::notify()
 {
     recompute();
+    // A glide under way goes on from the colours drawn now.
+    m_glide.stop();
+    m_glideFrom = m_shown;
+    m_glide.start();
     emit changed();
 }

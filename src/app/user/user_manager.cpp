@@ -6,6 +6,7 @@
 #include "log_printer.h"
 #include "platform.h"
 #include "shared_preferences_util.h"
+#include "whole_number.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -21,64 +22,6 @@ namespace {
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-// A whole number held by a JSON or QML value; texts, truth values and fractions are not.
-std::optional<qint64> integerOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 9007199254740992.0)
-            return std::nullopt;
-        return static_cast<qint64>(d);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-bool hasIntegerKeys(const QVariantMap &entry)
-{
-    return integerOf(entry.value(QStringLiteral("type"))) && integerOf(entry.value(QStringLiteral("imageId")));
-}
-
-bool sameAlbum(const QVariantMap &a, const QVariantMap &b)
-{
-    return integerOf(a.value(QStringLiteral("type"))) == integerOf(b.value(QStringLiteral("type")))
-        && integerOf(a.value(QStringLiteral("imageId"))) == integerOf(b.value(QStringLiteral("imageId")));
-}
-
-// The stored history text as a JSON array; a text that is not one is kept under the backup
-// key and logged, so that one bad write cannot stop every later start.
-std::optional<QJsonArray> readStoredArray(const char *storeKey, const char *backupKey)
-{
-    const QString text = SharedPreferencesUtil::getString(key(storeKey), QStringLiteral("[]"));
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error == QJsonParseError::NoError && document.isArray())
-        return document.array();
-    const QString reason = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                         : QStringLiteral("not a JSON array");
-    SharedPreferencesUtil::setString(key(backupKey), text);
-    LogPrinter::log(QStringLiteral("The stored \"%1\" could not be read (%2); it was kept under \"%3\" and the list starts empty")
-                        .arg(key(storeKey), reason, key(backupKey)));
-    return std::nullopt;
-}
-
-QString compactJson(const QJsonArray &array)
-{
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 CredentialStore *credentialStore()
@@ -251,7 +194,7 @@ bool UserManager::applyUserInfo(User *user, const QJsonObject &info, QString *er
             *error = QStringLiteral("/UserAllInfo: \"%1\" is missing or not %2").arg(QLatin1String(name), QLatin1String(kind));
         return false;
     };
-    const std::optional<qint64> userId = integerOf(info.value(QStringLiteral("UserID")).toVariant());
+    const std::optional<qint64> userId = wholeNumber(info.value(QStringLiteral("UserID")).toVariant());
     if (!info.value(QStringLiteral("UserID")).isDouble() || !userId || *userId < std::numeric_limits<int>::min()
         || *userId > std::numeric_limits<int>::max())
         return fail("UserID", "an integer");
@@ -367,38 +310,12 @@ void UserManager::loadFavourites(QObject *context, Done done)
 
 void UserManager::loadHistoryImage()
 {
-    QVariantList list;
-    if (const std::optional<QJsonArray> stored = readStoredArray(kHistoryImageKey, kHistoryImageBackupKey)) {
-        int dropped = 0;
-        for (const QJsonValue &value : *stored) {
-            const QVariantMap entry = value.toObject().toVariantMap();
-            if (!value.isObject() || !hasIntegerKeys(entry)) {
-                ++dropped;
-                continue;
-            }
-            list.append(entry);
-        }
-        if (dropped > 0)
-            LogPrinter::log(QStringLiteral("%1 browsing-history entries without integer \"type\" and \"imageId\" were dropped").arg(dropped));
-    }
-    m_user->setHistoryImageList(list);
+    m_histories.loadImages();
 }
 
 void UserManager::loadHistorySearch()
 {
-    QStringList list;
-    if (const std::optional<QJsonArray> stored = readStoredArray(kHistorySearchKey, kHistorySearchBackupKey)) {
-        int dropped = 0;
-        for (const QJsonValue &value : *stored) {
-            if (value.isString())
-                list.append(value.toString());
-            else
-                ++dropped;
-        }
-        if (dropped > 0)
-            LogPrinter::log(QStringLiteral("%1 search-history entries that are not texts were dropped").arg(dropped));
-    }
-    m_user->setHistorySearchList(list);
+    m_histories.loadSearches();
 }
 
 void UserManager::loadHistories()
@@ -409,52 +326,17 @@ void UserManager::loadHistories()
 
 void UserManager::addHistoryImage(const QVariantMap &entry)
 {
-    if (!hasIntegerKeys(entry)) {
-        LogPrinter::log(QStringLiteral("An album without integer \"type\" and \"imageId\" is not added to the browsing history"));
-        return;
-    }
-    QVariantList list = m_user->historyImageList();
-    // The limit is tested before the insertion and one addition removes at most one entry.
-    if (list.size() > kHistoryLimit)
-        list.removeLast();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (sameAlbum(list.at(i).toMap(), entry)) {
-            list.removeAt(i);
-            break;
-        }
-    }
-    list.prepend(entry);
-    m_user->setHistoryImageList(list);
-    storeHistoryImage();
-}
-
-void UserManager::storeHistoryImage()
-{
-    SharedPreferencesUtil::setString(key(kHistoryImageKey),
-                                     compactJson(QJsonArray::fromVariantList(m_user->historyImageList())));
+    m_histories.addImage(entry);
 }
 
 void UserManager::addHistorySearch(const QString &text)
 {
-    QStringList list = m_user->historySearchList();
-    if (list.size() > kHistoryLimit)
-        list.removeLast();
-    list.removeOne(text);
-    list.prepend(text);
-    m_user->setHistorySearchList(list);
-    storeHistorySearch();
+    m_histories.addSearch(text);
 }
 
 void UserManager::clearHistorySearch()
 {
-    m_user->setHistorySearchList({});
-    storeHistorySearch();
-}
-
-void UserManager::storeHistorySearch()
-{
-    SharedPreferencesUtil::setString(key(kHistorySearchKey),
-                                     compactJson(QJsonArray::fromStringList(m_user->historySearchList())));
+    m_histories.clearSearches();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide keeper of the signed-in user: the device check and update, the account
 // check, the user information, the platform report, the remembered login (preference store
-// for "account", "email" and "use_account"; the platform's credential store for the password)
-// and the two lists kept on this computer, the browsing and the search history.
+// for "account", "email" and "use_account"; the platform's credential store for the password),
+// and the entry points to the two lists kept on this computer (held by UserHistories).
 //
 // Every asynchronous operation completes later on the calling thread; its callback is skipped
 // when the context object given to it was destroyed first.
@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "qml_singleton.h"
+#include "user_histories.h"
 
 class QQmlEngine;
 
@@ -64,17 +65,10 @@ public:
     static constexpr const char *kAccountKey = "account";
     static constexpr const char *kEmailKey = "email";
     static constexpr const char *kUseAccountKey = "use_account";
-    static constexpr const char *kHistoryImageKey = "HistoryImage";
-    static constexpr const char *kHistorySearchKey = "HistorySearch";
-    // Where a stored history text that could not be read is kept for inspection.
-    static constexpr const char *kHistoryImageBackupKey = "HistoryImage.unreadable";
-    static constexpr const char *kHistorySearchBackupKey = "HistorySearch.unreadable";
     // A random identifier for computers that give none of their own.
     static constexpr const char *kGeneratedDeviceIdKey = "generated_device_id";
     // The credential-store item of the remembered password.
     static constexpr const char *kPasswordItem = "password";
-    // The browsing and search histories stop growing past this many entries (+1, see below).
-    static constexpr int kHistoryLimit = 300;
 
     static UserManager *instance();
     static UserManager *create(QQmlEngine *, QJSEngine *) { return cppOwned(instance()); }
@@ -118,9 +112,7 @@ public:
     // login; until one is set, nothing is loaded there.
     void setFavouritesLoader(LoginStep loader) { m_favouritesLoader = std::move(loader); }
 
-    // The local lists. A stored text that is not a JSON array is kept under the backup key,
-    // logged, and the list starts empty; image entries without integer "type" and "imageId"
-    // are dropped.
+    // The local lists, kept by UserHistories (see there for storage and limits).
     Q_INVOKABLE void loadHistoryImage();
     Q_INVOKABLE void loadHistorySearch();
     // Both lists, in that order (step 6 of the loading screen).
@@ -159,10 +151,9 @@ public:
 
 private:
     explicit UserManager(QObject *parent = nullptr);
-    void storeHistoryImage();
-    void storeHistorySearch();
     void loadFavourites(QObject *context, Done done);
 
     User *m_user;
+    UserHistories m_histories{m_user};
     LoginStep m_favouritesLoader;
 };
