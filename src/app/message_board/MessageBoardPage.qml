@@ -35,6 +35,12 @@ RoutePage {
 
     // F5 loads the board again, as it does on the main frame.
     focus: true
+    StackView.onActivated: forceActiveFocus()
+    Connections {
+        // The failure held the keyboard; once it goes, the board takes it back for F5.
+        target: controller
+        function onFailedChanged() { if (!controller.failed && !page.activeFocus) page.forceActiveFocus() }
+    }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_F5 && !event.isAutoRepeat) {
             controller.getImageDataFromServerAsync()
