@@ -122,7 +122,8 @@ void MessageListModel::setNotes(const QJsonArray &notes)
     const QList<Row> fresh = rowsOf(notes);
     m_notes = notes;
 
-    // The rows alike at both ends stay; the stretch between is replaced.
+    // The rows alike at both ends stay; between them, the longest run of rows common to both
+    // lists stays too, and only the rest is removed or inserted.
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = fresh.size();
     qsizetype head = 0;
@@ -132,17 +133,65 @@ void MessageListModel::setNotes(const QJsonArray &notes)
     while (tail < oldCount - head && tail < newCount - head
            && m_rows[oldCount - 1 - tail].sameLine(fresh[newCount - 1 - tail]))
         ++tail;
+    const qsizetype n = oldCount - head - tail;
+    const qsizetype m = newCount - head - tail;
 
-    if (oldCount - head - tail > 0) {
-        beginRemoveRows(QModelIndex(), int(head), int(oldCount - tail - 1));
-        m_rows.remove(head, oldCount - head - tail);
-        endRemoveRows();
+    // common[i][j]: length of the longest common run of old rows i.. and new rows j.. . A
+    // middle too large to compare row by row is simply replaced.
+    constexpr qsizetype largestTable = 4'000'000;
+    const bool compare = (n + 1) * (m + 1) <= largestTable;
+    QList<int> common(compare ? (n + 1) * (m + 1) : 0, 0);
+    const auto at = [&](qsizetype i, qsizetype j) -> int & { return common[i * (m + 1) + j]; };
+    for (qsizetype i = compare ? n - 1 : -1; i >= 0; --i) {
+        for (qsizetype j = m - 1; j >= 0; --j) {
+            at(i, j) = m_rows[head + i].sameLine(fresh[head + j]) ? at(i + 1, j + 1) + 1
+                                                                  : std::max(at(i + 1, j), at(i, j + 1));
+        }
     }
-    if (newCount - head - tail > 0) {
-        beginInsertRows(QModelIndex(), int(head), int(newCount - tail - 1));
-        for (qsizetype i = head; i < newCount - tail; ++i)
-            m_rows.insert(i, fresh[i]);
-        endInsertRows();
+
+    // The steps from the old rows to the new, in order.
+    enum class Step { Keep, Remove, Insert };
+    QList<Step> steps;
+    for (qsizetype i = 0, j = 0; i < n || j < m;) {
+        if (compare && i < n && j < m && m_rows[head + i].sameLine(fresh[head + j])) {
+            steps.append(Step::Keep);
+            ++i, ++j;
+        } else if (j >= m || (i < n && (!compare || at(i + 1, j) >= at(i, j + 1)))) {
+            steps.append(Step::Remove);
+            ++i;
+        } else {
+            steps.append(Step::Insert);
+            ++j;
+        }
+    }
+
+    // Applied with runs of the same step told to views in one piece.
+    qsizetype position = head; // where the next step applies in m_rows
+    qsizetype nextFresh = head;
+    for (qsizetype s = 0; s < steps.size();) {
+        qsizetype run = 1;
+        while (s + run < steps.size() && steps[s + run] == steps[s])
+            ++run;
+        switch (steps[s]) {
+        case Step::Keep:
+            position += run;
+            nextFresh += run;
+            break;
+        case Step::Remove:
+            beginRemoveRows(QModelIndex(), int(position), int(position + run - 1));
+            m_rows.remove(position, run);
+            endRemoveRows();
+            break;
+        case Step::Insert:
+            beginInsertRows(QModelIndex(), int(position), int(position + run - 1));
+            for (qsizetype k = 0; k < run; ++k)
+                m_rows.insert(position + k, fresh[nextFresh + k]);
+            endInsertRows();
+            position += run;
+            nextFresh += run;
+            break;
+        }
+        s += run;
     }
 
     // A kept row whose note moved (a new note above it) learns its new position.
