@@ -282,7 +282,18 @@ private slots:
         const int floatedSize = fontSize();
         QCOMPARE(outline->property("border").value<QObject *>()->property("color").value<QColor>(),
                  ThemeProvider::instance()->primary());
-        Screenshots::save(m_app.window(), QStringLiteral("search-tall-light"));
+        if (Screenshots::requested()) {
+            const int brightness = SettingUtil::instance()->brightness();
+            SettingUtil::instance()->setBrightness(SettingUtil::AlwaysLight);
+            ThemeProvider::instance()->notify();
+            m_app.resize(1800, 960);
+            field->setProperty("text", QStringLiteral("秀人"));
+            Screenshots::save(m_app.window(), QStringLiteral("search-wide-light"), 800);
+            field->setProperty("text", QString());
+            m_app.resize(500, 960);
+            SettingUtil::instance()->setBrightness(brightness);
+            ThemeProvider::instance()->notify();
+        }
 
         // Empty and without the focus: the label sits inside, as large as the text.
         click(findItem(page, QStringLiteral("descBox"))); // the box takes the focus
