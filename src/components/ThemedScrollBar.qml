@@ -17,8 +17,8 @@ ScrollBar {
     padding: 0
     implicitWidth: thickness
     implicitHeight: thickness
-    // Material's bar grows its handle to a minimum pixel size; keep it proportionate but
-    // never smaller than it is thick, so a long list still leaves a handle to grab.
+    // The handle never gets shorter than the bar is thick, so a long list still leaves a
+    // handle to grab.
     minimumSize: orientation === Qt.Horizontal ? Math.min(1, thickness / Math.max(1, width))
                                                : Math.min(1, thickness / Math.max(1, height))
 
