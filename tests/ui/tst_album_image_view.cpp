@@ -5,6 +5,7 @@
 #include "album_list_model.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
+#include "route_manager.h"
 #include "server_info.h"
 #include "setting_util.h"
 #include "test_images.h"
@@ -176,6 +177,64 @@ private slots:
         clickCentreOf(find("coverRetry"));
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
         QVERIFY(!tile->property("showsError").toBool());
+    }
+
+    // A tile whose cover failed still opens its album wherever it is tapped, the broken-image
+    // sign included; only the small corner button fetches the cover again.
+    void failedTileOpensItsAlbum_data()
+    {
+        QTest::addColumn<QPointF>("where"); // share of the tile's width and height
+        QTest::addRow("on the broken-image sign") << QPointF(0.5, 0.5);
+        QTest::addRow("near the top") << QPointF(0.3, 0.1);
+        QTest::addRow("over the title") << QPointF(0.5, 0.95);
+    }
+
+    void failedTileOpensItsAlbum()
+    {
+        QFETCH(QPointF, where);
+        m_server.on(QStringLiteral("/cover/broken.jpg"), Response::json(404, "{}"));
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; deferTiles: false }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries({AlbumEntry{3, 40001, QStringLiteral("坏封面"), QStringLiteral("/cover/broken.jpg")}});
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+
+        const std::function<QQuickItem *(QQuickItem *, const QString &)> below = [&](QQuickItem *root, const QString &name) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (child->objectName() == name)
+                    return child;
+                if (QQuickItem *found = below(child, name))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = below(grid, QStringLiteral("coverTile"))));
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsError").toBool(), 5000);
+        QQuickItem *retry = below(tile, QStringLiteral("coverRetry"));
+        QVERIFY(retry && retry->isVisible());
+        // The retry button is a small corner of the tile.
+        QVERIFY(retry->width() * retry->height() < tile->width() * tile->height() / 8);
+        const int coverRequests = m_server.requestCount(QStringLiteral("/cover/broken.jpg"));
+
+        QSignalSpy pushed(RouteManager::instance(), &RouteManager::pushRequested);
+        const QPointF point = tile->mapToScene(QPointF(where.x() * tile->width(), where.y() * tile->height()));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, point.toPoint());
+        QTRY_COMPARE(pushed.count(), 1);
+        const QVariantMap route = pushed.first().first().toMap();
+        QCOMPARE(route.value(QStringLiteral("arguments")).toMap().value(QStringLiteral("imageId")).toInt(), 40001);
+        QTest::qWait(100);
+        QCOMPARE(m_server.requestCount(QStringLiteral("/cover/broken.jpg")), coverRequests);
+
+        // The corner button fetches the cover again and opens nothing.
+        pushed.clear();
+        clickCentreOf(retry);
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/cover/broken.jpg")), coverRequests + 1);
+        QCOMPARE(pushed.count(), 0);
     }
 
     // A slow image server and more covers than may download at once: the covers in view

@@ -41,10 +41,7 @@ RoutePage {
         anchors.fill: parent
         contentHeight: column.height
         clip: true
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AlwaysOn
-            width: 8
-        }
+        ScrollBar.vertical: ThemedScrollBar { thickness: 8 }
 
         Column {
             id: column

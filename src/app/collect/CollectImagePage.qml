@@ -12,5 +12,6 @@ Item {
         anchors.fill: parent
         albumModel: albums
         showTitles: true
+        scrollBarThickness: 0.01 * windowWidth
     }
 }

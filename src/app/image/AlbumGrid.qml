@@ -21,6 +21,7 @@ Item {
     property bool deferTiles: true
     property real placeholderHeight: 200
     property bool ownScrollBar: true
+    property real scrollBarThickness: 8
     property real preparedAhead: windowHeight
     property bool pullToRefresh: false
     property Component header: null
@@ -225,15 +226,15 @@ Item {
         }
     }
 
-    ScrollBar {
+    ThemedScrollBar {
         id: scrollBar
         objectName: "albumGridScrollBar"
         visible: grid.visible
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
+        thickness: root.scrollBarThickness
         policy: root.ownScrollBar ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-        interactive: true
     }
 
     // Pull-down indicator of a grid that reloads when pulled at its top.

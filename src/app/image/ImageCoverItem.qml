@@ -5,9 +5,10 @@ import Fotarium
 
 // The cover tile of an album: the cover fetched through the disk cache (a progress ring while
 // it downloads, the broken-image sign when it cannot be had) and, with showTitle, the title
-// across the bottom. A tap on the broken-image sign fetches the cover again; other taps go to
-// the grid around it. An album without a cover path asks nothing of the image server (the
-// bare cover address could only fail) and shows the sign at once.
+// across the bottom. Taps anywhere on the tile, the broken-image sign included, go to the grid
+// around it (which opens the album); a failed download is fetched again through the small
+// button in the top corner. An album without a cover path asks nothing of the image server
+// (the bare cover address could only fail) and shows the sign at once.
 Item {
     id: tile
     objectName: "coverTile"
@@ -82,16 +83,6 @@ Item {
         source: "qrc:/Fotarium/assets/icons/broken_image.svg"
         visible: !tile.download || tile.download.status === CachedImageSource.Error
                  || tile.download.status === CachedImageSource.Null || cover.status === Image.Error
-
-        MouseArea {
-            objectName: "coverRetry"
-            anchors.fill: parent
-            enabled: tile.download !== null && tile.download.status === CachedImageSource.Error
-            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            Accessible.role: Accessible.Button
-            Accessible.name: "重新加载封面"
-            onClicked: tile.download.reload()
-        }
     }
 
     // A scrim of the page colour under the title: the title keeps the primary colour (in its
@@ -124,6 +115,30 @@ Item {
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.2
         color: ThemeProvider.primaryText
+    }
+
+    // Small and in the corner, so the rest of the failed tile still opens the album.
+    RoundButton {
+        objectName: "coverRetry"
+        visible: tile.download !== null && tile.download.status === CachedImageSource.Error
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 2
+        width: Math.min(36, tile.width / 3)
+        height: width
+        padding: 4
+        flat: true
+        focusPolicy: Qt.NoFocus
+        text: "重新加载封面"
+        display: AbstractButton.IconOnly
+        Accessible.name: text
+        icon.source: "qrc:/Fotarium/assets/icons/refresh.svg"
+        icon.color: ThemeProvider.primary
+        icon.width: width * 0.6
+        icon.height: width * 0.6
+        ToolTip.visible: hovered
+        ToolTip.text: text
+        onClicked: tile.download.reload()
     }
 
     CornerMask {

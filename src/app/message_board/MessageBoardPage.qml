@@ -17,8 +17,9 @@ RoutePage {
 
     MessageBoardController {
         id: controller
-        onReplyPageRequested: (index) => replyPage.openFor(index)
+        onReplyPageRequested: (index) => replyPage.open()
         onReplyFinished: (close) => { if (close) replyPage.close() }
+        onReplyTargetVanished: replyPage.close()
     }
 
     Component.onCompleted: controller.getImageDataFromServerAsync()
@@ -32,11 +33,44 @@ RoutePage {
         function onChanged() { controller.getImageDataFromServerAsync() }
     }
 
+    // F5 loads the board again, as it does on the main frame.
+    focus: true
+    StackView.onActivated: forceActiveFocus()
+    Connections {
+        // The failure held the keyboard; once it goes, the board takes it back for F5.
+        target: controller
+        function onFailedChanged() { if (!controller.failed && !page.activeFocus) page.forceActiveFocus() }
+    }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F5 && !event.isAutoRepeat) {
+            controller.getImageDataFromServerAsync()
+            event.accepted = true
+        }
+    }
+
+    // Until the board has loaded once, its whole body is the progress indicator (or, when no
+    // answer came, the failure with its retry); later they stand in the list's place.
+    BusyIndicator {
+        objectName: "boardLoading"
+        parent: controller.everLoaded ? listArea : page.contentItem
+        anchors.centerIn: parent
+        running: !controller.loaded && !controller.failed
+        visible: running
+    }
+    BoardLoadFailure {
+        parent: controller.everLoaded ? listArea : page.contentItem
+        anchors.centerIn: parent
+        visible: controller.failed
+        onRetry: controller.getImageDataFromServerAsync()
+    }
+
     ColumnLayout {
+        objectName: "boardBody"
         anchors.fill: parent
         anchors.leftMargin: page.big ? 100 : 10
         anchors.rightMargin: page.big ? 100 : 10
         spacing: 0
+        visible: controller.everLoaded
 
         Item { Layout.preferredHeight: page.h * 0.01 }
         MessageInput {
@@ -63,13 +97,9 @@ RoutePage {
         }
 
         Item {
+            id: listArea
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: !controller.loaded
-                visible: running
-            }
             ListView {
                 id: list
                 objectName: "noteList"
@@ -80,18 +110,15 @@ RoutePage {
                 clip: true
                 boundsBehavior: Flickable.DragAndOvershootBounds
                 model: controller.notes
-                ScrollBar.vertical: ScrollBar {
-                    policy: ScrollBar.AlwaysOn
-                    width: page.w * 0.01
-                    contentItem: Rectangle {
-                        implicitWidth: page.w * 0.01
-                        radius: 8
-                        color: ThemeProvider.primary
-                    }
+                ScrollBar.vertical: ThemedScrollBar {
+                    thickness: page.w * 0.01
+                    radius: 8
                 }
                 delegate: MessageTile {
                     width: ListView.view.width - page.w * 0.01
                     indent: isReply ? (page.big ? 60 : 30) : 0
+                    // Entries (a note with its replies) are divided; a note and its replies not.
+                    dividerAbove: !isReply && note > 0
                     onTapped: if (!isReply) controller.popReplyDialog(note)
                 }
             }

@@ -12,6 +12,8 @@ Item {
     required property string time
     required property string text
     property real indent: 0
+    // The first line of an entry (a note with its replies) after another one.
+    property bool dividerAbove: false
     signal tapped()
 
     objectName: (isReply ? "reply_" : "note_") + note
@@ -30,9 +32,12 @@ Item {
             radius: 17.5
             color: "#E0E0E0"
             IconImage {
+                objectName: "avatarIcon"
                 anchors.centerIn: parent
+                width: 35
+                height: 35
                 source: "qrc:/Fotarium/assets/icons/person.svg"
-                sourceSize: Qt.size(26, 26)
+                sourceSize: Qt.size(35, 35)
                 color: "#757575"
             }
         }
@@ -56,11 +61,12 @@ Item {
         }
     }
     Rectangle {
-        anchors.bottom: parent.bottom
+        objectName: "entryDivider"
+        visible: tile.dividerAbove
+        anchors.top: parent.top
         width: parent.width
         height: 1
         color: ThemeProvider.primary
-        opacity: 0.6
     }
     // A note opens its reply page; a reply does nothing when tapped.
     Accessible.role: tile.isReply ? Accessible.ListItem : Accessible.Button

@@ -9,12 +9,6 @@ Popup {
     objectName: "replyPage"
     property MessageBoardController controller
     property bool big: true
-    property int noteIndex: -1
-
-    function openFor(index) {
-        noteIndex = index
-        open()
-    }
 
     parent: Overlay.overlay
     width: parent ? parent.width : 0
@@ -25,6 +19,7 @@ Popup {
     enter: Transition { NumberAnimation { property: "y"; from: popup.height; to: 0; duration: 250; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "y"; from: 0; to: popup.height; duration: 200; easing.type: Easing.InCubic } }
     onOpened: replyInput.forceInputFocus()
+    onClosed: if (controller) controller.replyPageClosed()
 
     background: Rectangle { color: ThemeProvider.background }
 
@@ -65,7 +60,7 @@ Popup {
                 text: "回复"
                 boxWidth: popup.height * 0.1
                 boxHeight: popup.height * 0.05
-                onClicked: popup.controller.sendReplyText(popup.noteIndex)
+                onClicked: popup.controller.sendReply()
             }
         }
         Item { Layout.fillHeight: true }

@@ -19,6 +19,14 @@ void MessageBoardController::setLoaded(bool loaded)
     emit loadedChanged();
 }
 
+void MessageBoardController::setFailed(bool failed)
+{
+    if (m_failed == failed)
+        return;
+    m_failed = failed;
+    emit failedChanged();
+}
+
 void MessageBoardController::setNoteText(const QString &text)
 {
     if (m_noteText == text)
@@ -37,18 +45,51 @@ void MessageBoardController::setReplyText(const QString &text)
 
 void MessageBoardController::getImageDataFromServerAsync()
 {
+    // A retry after a failure shows the progress indicator again until it is answered.
+    setFailed(false);
     HttpRequest::instance()->post(QStringLiteral("/GetNotes"), QJsonObject(), this, [this](const HttpResult &result) {
         if (!result.ok) {
             LogPrinter::log(QStringLiteral("Message board could not load: %1").arg(result.error));
             setLoaded(false);
+            setFailed(true);
             return;
         }
         const QJsonValue data = result.answer.value(QStringLiteral("data"));
         if (!data.isArray())
             LogPrinter::log(QStringLiteral("Message board: the answer holds no list of notes"));
         m_notes.setNotes(data.toArray());
+        setFailed(false);
         setLoaded(true);
+        if (!m_everLoaded) {
+            m_everLoaded = true;
+            emit everLoadedChanged();
+        }
+        checkReplyTarget();
     });
+}
+
+bool MessageBoardController::checkReplyTarget()
+{
+    if (m_replyTarget.isEmpty() || m_notes.findNote(m_replyTarget) >= 0)
+        return true;
+    m_replyTarget.clear();
+    Toast::instance()->show(QStringLiteral("该留言已不存在, 无法回复"));
+    emit replyTargetVanished();
+    return false;
+}
+
+void MessageBoardController::replyPageClosed()
+{
+    m_replyTarget.clear();
+}
+
+void MessageBoardController::sendReply()
+{
+    if (!checkReplyTarget())
+        return;
+    const int index = m_notes.findNote(m_replyTarget);
+    if (index >= 0)
+        sendReplyText(index);
 }
 
 void MessageBoardController::popReplyDialog(int index)
@@ -56,6 +97,7 @@ void MessageBoardController::popReplyDialog(int index)
     if (index < 0 || index >= m_notes.noteCount())
         return;
     setReplyText(QString());
+    m_replyTarget = MessageListModel::noteKey(m_notes.note(index));
     m_replyHint = QStringLiteral("回复 ") + MessageListModel::shownText(m_notes.note(index).value(QStringLiteral("userName")));
     emit replyPageRequested(index);
 }

@@ -21,12 +21,20 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Replaces the list with `notes` as the server sent them. A note whose "replyList" is not
-    // a JSON array of replies is shown without replies (and logged).
+    // a JSON array of replies is shown without replies (and logged). Rows that stay are kept
+    // (only the changed stretch is removed and inserted), so a view keeps its place.
     void setNotes(const QJsonArray &notes);
     int noteCount() const { return int(m_notes.size()); }
     QJsonObject note(int index) const;
 
-    // A note's or reply's text as shown: text as it is, anything else in its JSON form.
+    // What identifies a note across reloads: its "index" as the server sent it, or, for a note
+    // without one, its author, time and text.
+    static QString noteKey(const QJsonObject &note);
+    // The position of the note with this key in the current list, -1 when it is gone.
+    int findNote(const QString &key) const;
+
+    // A note's or reply's text as shown: text as it is, a number in plain digits (no exponent,
+    // a whole number without decimals), anything else in its JSON form.
     static QString shownText(const QJsonValue &value);
 
 private:
@@ -36,7 +44,15 @@ private:
         QString name;
         QString time;
         QString text;
+        QString noteKey;
+        // The same entry line, wherever the note now stands.
+        bool sameLine(const Row &other) const
+        {
+            return isReply == other.isReply && noteKey == other.noteKey && name == other.name
+                && time == other.time && text == other.text;
+        }
     };
+    static QList<Row> rowsOf(const QJsonArray &notes);
     QJsonArray m_notes;
     QList<Row> m_rows;
 };

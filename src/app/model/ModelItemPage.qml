@@ -31,7 +31,7 @@ Item {
         cellWidth: Math.max(1, width / root.columns)
         cellHeight: cellWidth * 4 / 3
         cacheBuffer: Math.max(0, root.windowHeight * 0.15)
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 8 }
+        ScrollBar.vertical: ThemedScrollBar { thickness: 8 }
         focus: true
         keyNavigationEnabled: true
         highlight: GridFocusFrame { view: grid }

@@ -8,12 +8,21 @@ RoutePage {
     objectName: "modelMainPage"
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
 
+    FontMetrics {
+        id: selectedMetrics
+        font.bold: true
+        font.pixelSize: Math.max(1, page.windowHeight * 0.03)
+    }
+
     header: Column {
         CentredAppBar { width: page.width; title: "模特大全" }
         TabBar {
             id: tabs
             objectName: "modelTabs"
             width: page.width
+            // Sized for the larger (selected) label whichever tab is selected, so the bar
+            // keeps its height and the cards below never jump.
+            contentHeight: Math.max(48, Math.ceil(selectedMetrics.height) + 24)
             Repeater {
                 model: ModelData.tabs
                 TabButton {

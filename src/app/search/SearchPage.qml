@@ -32,15 +32,13 @@ RoutePage {
                 Accessible.name: "搜索"
                 onClicked: controller.switchSearchResultPage(controller.currentText)
             }
-            TextField {
+            OutlinedTextField {
                 id: field
                 objectName: "searchInput"
                 anchors.left: parent.left
                 anchors.right: searchWord.left
                 anchors.rightMargin: 10
-                placeholderText: "请输入搜索内容"
-                placeholderTextColor: ThemeProvider.hint
-                Accessible.name: "请输入搜索内容"
+                label: "请输入搜索内容"
                 focus: true
                 onTextEdited: {
                     // The helper is static, but QML reaches it only through an instance.
