@@ -447,7 +447,7 @@ private slots:
             QVERIFY(text);
             QTRY_VERIFY(text->property("controller").value<QObject *>()->property("running").toBool());
         } else {
-            textColour = ThemeProvider::instance()->primary();
+            textColour = ThemeProvider::instance()->primaryText();
             m_server.on(QStringLiteral("/cover/plain.png"), Response::bytes(solidPng(textColour, QSize(200, 300)), "image/png"));
             show(QStringLiteral("Rectangle { anchors.fill: parent; color: ThemeProvider.background\n"
                                 "ImageCoverItem { objectName: \"tile\"; x: 20; y: 20; width: 200; height: 300;"
@@ -459,7 +459,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
             text = find("coverTitle");
             QVERIFY(text);
-            QCOMPARE(text->property("color").value<QColor>(), textColour); // the colour is kept
+            QTRY_COMPARE(text->property("color").value<QColor>().rgba(), textColour.rgba()); // the colour is kept (after the theme's glide)
         }
         QTest::qWait(200);
         const QImage shot = m_window->grabWindow();

@@ -291,8 +291,10 @@ private slots:
         QStringList titles;
         for (const AlbumEntry &entry : controller->albums()->entries())
             titles << entry.title;
-        const QString tileName = accessibleName(m_app.find("albumTile", albums));
-        QVERIFY2(!tileName.isEmpty() && titles.contains(tileName), qPrintable(tileName));
+        // (A tile still being built has no title yet: wait for the first one to be complete.)
+        QString tileName;
+        QTRY_VERIFY2(!(tileName = accessibleName(m_app.find("albumTile", albums))).isEmpty() && titles.contains(tileName),
+                     qPrintable(tileName));
         RouteManager::instance()->pop();
 
         QQuickItem *favourites = open("/CollectMainPage");

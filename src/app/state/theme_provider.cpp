@@ -40,7 +40,9 @@ ThemeProvider::ThemeProvider(QObject *parent) : QObject(parent)
     m_glide.setStartValue(0.0);
     m_glide.setEndValue(1.0);
     connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_shown = mixed(m_glideFrom, m_palette, value.toReal());
+        // The last step lands exactly on the palette in force.
+        const qreal t = value.toReal();
+        m_shown = t >= 1.0 ? m_palette : mixed(m_glideFrom, m_palette, t);
         emit coloursChanged();
     });
     if (qGuiApp)
