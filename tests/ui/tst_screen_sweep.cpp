@@ -318,6 +318,10 @@ private slots:
         const QString where = QStringLiteral("%1 %2x%3").arg(route).arg(first.width()).arg(first.height());
         QTRY_VERIFY2_WITH_TIMEOUT(shownItem(screen, content), qPrintable(where + ": " + content + " not shown"), 8000);
         checkGridColumns(screen, startWide, where);
+        // A title bar is there to be seen: an app bar whose children are all anchored has no
+        // height of its own and would vanish under the content.
+        if (auto *header = screen->property("header").value<QQuickItem *>(); header && header->isVisible())
+            QVERIFY2(header->height() >= 40, qPrintable(QStringLiteral("%1: the title bar is %2 px high").arg(where).arg(header->height())));
         auditScreen(where);
         // The screens the README shows in both shapes.
         static const QStringList shown{QStringLiteral("/"), QStringLiteral("/DownloadPage"), QStringLiteral("/SearchResultPage")};

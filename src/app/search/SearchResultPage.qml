@@ -21,6 +21,8 @@ RoutePage {
     onWidthChanged: Qt.callLater(drawn)
 
     header: ToolBar {
+        // The bar's children are anchored, so they give it no height of its own.
+        implicitHeight: 56
         background: Rectangle { color: ThemeProvider.primary }
         ToolButton {
             objectName: "backButton"
