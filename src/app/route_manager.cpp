@@ -18,7 +18,7 @@ constexpr std::array<Route, 20> kRoutes = {{
     {"/", "app/main/MainApp.qml"},
     {"/AsyncLoadInitDataPage", "app/LoadDataPage.qml"},
     {"/BigImage", ""},
-    {"/ImageCoverUpGlidePage", "app/image/ImageCoverUpGlidePage.qml"},
+    {"/ImageCoverUpGlidePage", "app/classify_guide/ImageCoverUpGlidePage.qml"},
     {"/SearchPage", "app/search/SearchPage.qml"},
     {"/SearchResultPage", "app/search/SearchResultPage.qml"},
     {"/LoginPage", "app/user/LoginPage.qml"},
@@ -43,8 +43,8 @@ constexpr const char *kPlaceholder = "app/PlaceholderPage.qml";
 QString screenFile(const QString &name)
 {
     if (name == QLatin1String("/BigImage")) {
-        return AppGlobal::instance()->isBigScreen() ? QStringLiteral("app/image/LandscapeMultBigImage.qml")
-                                                    : QStringLiteral("app/image/PortraitBrowseBigImage.qml");
+        return AppGlobal::instance()->isBigScreen() ? QStringLiteral("app/image/viewer/LandscapeMultBigImage.qml")
+                                                    : QStringLiteral("app/image/viewer/PortraitBrowseBigImage.qml");
     }
     for (const Route &route : kRoutes) {
         if (name == QLatin1String(route.name))

@@ -465,7 +465,8 @@ private slots:
                                     .arg(shape.columns).arg(cells / shape.columns).arg(shape.width)));
             QTRY_VERIFY(!carousel->property("moving").toBool());
             QTest::qWait(100);
-            QVERIFY2(bannerProblem(shape.cardsPerView).isEmpty(), qPrintable(bannerProblem(shape.cardsPerView)));
+            // (After a resize the carousel may still be gliding back onto its card.)
+            QTRY_VERIFY2(bannerProblem(shape.cardsPerView).isEmpty(), qPrintable(bannerProblem(shape.cardsPerView)));
         }
         m_window->resize(1800, 960);
         bannerController->setProperty("autoPlay", true);

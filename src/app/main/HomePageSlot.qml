@@ -7,6 +7,6 @@ Item {
     Loader {
         id: loader
         anchors.fill: parent
-        source: "qrc:/Fotarium/app/image/ImagePage.qml"
+        source: "qrc:/Fotarium/app/image/home/ImagePage.qml"
     }
 }
