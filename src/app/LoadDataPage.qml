@@ -31,44 +31,55 @@ RoutePage {
         anchors.bottomMargin: page.h * 0.01
         spacing: page.h * 0.01
 
-        RowLayout {
+        // The name and the chip side by side; in a narrow window the chip moves under the name
+        // instead of pushing the whole screen past the window's edge.
+        Flow {
+            Layout.fillWidth: true
             spacing: page.h * 0.015
             Label {
+                id: productName
                 text: "Fotarium"
                 font.bold: true
                 font.pixelSize: page.h * 0.05
             }
-            Rectangle {
-                objectName: "siteChip"
-                color: ThemeProvider.primary
-                radius: height / 2
-                implicitHeight: chipRow.implicitHeight + 12
-                implicitWidth: chipRow.implicitWidth + 24
-                Layout.alignment: Qt.AlignVCenter
-                RowLayout {
-                    id: chipRow
-                    anchors.centerIn: parent
-                    Label {
-                        text: controller.siteAddress
-                        textFormat: Text.PlainText
-                        color: "#2E7D32"
-                        font.bold: true
-                        font.pixelSize: page.h * 0.02
+            // Centred on the name's line.
+            Item {
+                width: chip.width
+                height: Math.max(productName.height, chip.height)
+                Rectangle {
+                    id: chip
+                    objectName: "siteChip"
+                    color: ThemeProvider.primary
+                    radius: height / 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: chipRow.implicitWidth + 24
+                    height: chipRow.implicitHeight + 12
+                    RowLayout {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        Label {
+                            text: controller.siteAddress
+                            textFormat: Text.PlainText
+                            // Green, in a shade that reads on the chip.
+                            color: ThemeProvider.readableOver("#2E7D32", ThemeProvider.primary)
+                            font.bold: true
+                            font.pixelSize: page.h * 0.02
+                        }
+                        IconImage {
+                            source: "qrc:/Fotarium/assets/icons/touch.svg"
+                            color: ThemeProvider.onPrimary
+                            sourceSize: Qt.size(page.h * 0.022, page.h * 0.022)
+                        }
                     }
-                    IconImage {
-                        source: "qrc:/Fotarium/assets/icons/touch.svg"
-                        color: ThemeProvider.onPrimary
-                        sourceSize: Qt.size(page.h * 0.022, page.h * 0.022)
+                    Accessible.role: Accessible.Link
+                    Accessible.name: controller.siteAddress
+                    Accessible.onPressAction: controller.openSite()
+                    TapHandler {
+                        onTapped: controller.openSite()
                     }
-                }
-                Accessible.role: Accessible.Link
-                Accessible.name: controller.siteAddress
-                Accessible.onPressAction: controller.openSite()
-                TapHandler {
-                    onTapped: controller.openSite()
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }

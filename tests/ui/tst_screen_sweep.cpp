@@ -159,6 +159,30 @@ private:
         return fallback;
     }
 
+    // Texts a person cannot read to the end because they run past the window's edge (texts
+    // inside a clipping or scrolling item, such as a list, a tab row or a carousel, are brought
+    // into view by it).
+    QStringList textsPastTheEdge(QQuickItem *screen) const
+    {
+        QList<QQuickItem *> items;
+        collectVisible(screen, &items);
+        QStringList cut;
+        const qreal windowWidth = m_app.window()->width();
+        for (QQuickItem *item : std::as_const(items)) {
+            if (!item->inherits("QQuickText") || !isShown(item) || item->property("text").toString().trimmed().isEmpty())
+                continue;
+            bool clipped = false;
+            for (QQuickItem *p = item->parentItem(); p && !clipped; p = p->parentItem())
+                clipped = p->clip() || p->inherits("QQuickFlickable");
+            if (clipped)
+                continue;
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (rect.left() < -1 || rect.right() > windowWidth + 1)
+                cut << QStringLiteral("\"%1\" at x %2..%3").arg(item->property("text").toString()).arg(rect.left()).arg(rect.right());
+        }
+        return cut;
+    }
+
     // What a screen reader and a reader's eyes meet on the window as it stands (popups included).
     void auditScreen(const QString &where)
     {
@@ -323,6 +347,8 @@ private slots:
         if (auto *header = screen->property("header").value<QQuickItem *>(); header && header->isVisible())
             QVERIFY2(header->height() >= 40, qPrintable(QStringLiteral("%1: the title bar is %2 px high").arg(where).arg(header->height())));
         auditScreen(where);
+        const QStringList cut = textsPastTheEdge(screen);
+        QVERIFY2(cut.isEmpty(), qPrintable(where + ": texts past the window's edge: " + cut.join(QStringLiteral("; "))));
         // The screens the README shows in both shapes.
         static const QStringList shown{QStringLiteral("/"), QStringLiteral("/DownloadPage"), QStringLiteral("/SearchResultPage")};
         if (Screenshots::requested() && shown.contains(route)) {
