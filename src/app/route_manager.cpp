@@ -92,13 +92,29 @@ QVariantMap RouteManager::generateOrLog(const QString &name, const QVariant &arg
     return route;
 }
 
+bool RouteManager::carriedOut(const std::function<void()> &request)
+{
+    m_outcome.reset();
+    request();
+    // Without a navigator to answer (logic tests) the request counts as carried out.
+    const bool ok = m_outcome.value_or(true);
+    m_outcome.reset();
+    return ok;
+}
+
+void RouteManager::reportTransition(bool carriedOut)
+{
+    m_outcome = carriedOut;
+}
+
 bool RouteManager::push(const QString &name, const QVariant &arguments)
 {
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    if (!carriedOut([&] { emit pushRequested(route); }))
+        return false;
     m_stack.append(name);
-    emit pushRequested(route);
     emit routeNamesChanged();
     return true;
 }
@@ -108,10 +124,11 @@ bool RouteManager::pushAndRemoveAll(const QString &name, const QVariant &argumen
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
-    m_stack = {name};
-    emit pushAndRemoveAllRequested(route);
+    // The old routes are cleared even when the new screen fails, so the stack is empty then.
+    const bool ok = carriedOut([&] { emit pushAndRemoveAllRequested(route); });
+    m_stack = ok ? QStringList{name} : QStringList();
     emit routeNamesChanged();
-    return true;
+    return ok;
 }
 
 bool RouteManager::replace(const QString &name, const QVariant &arguments)
@@ -119,11 +136,12 @@ bool RouteManager::replace(const QString &name, const QVariant &arguments)
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    if (!carriedOut([&] { emit replaceRequested(route); }))
+        return false;
     if (m_stack.isEmpty())
         m_stack.append(name);
     else
         m_stack.last() = name;
-    emit replaceRequested(route);
     emit routeNamesChanged();
     return true;
 }

@@ -152,6 +152,39 @@ private slots:
         QTRY_COMPARE(m_http->requestCount("/AddCollectAlbum"), 1);
     }
 
+    void requestOutlivesTheScreen_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("path");
+        QTest::addRow("add image") << "addImage" << "/AddCollectImage";
+        QTest::addRow("cancel image") << "cancelImage" << "/CancelCollectImage";
+        QTest::addRow("add model") << "addModel" << "/AddCollectName";
+        QTest::addRow("cancel category") << "cancelAlbum" << "/CancelCollectAlbum";
+    }
+
+    // The star is tapped and the screen closed at once: the mirror has changed, so the server
+    // must still hear of it; only the screen's callback is dropped.
+    void requestOutlivesTheScreen()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, path);
+        user()->setUserId(42);
+        user()->setCollectImageList({image(3, 120)});
+        user()->setCollectAlbumList({category(12, "Nordic Light")});
+        m_http->on(path, Response::json(200, R"({"code":200})").withDelay(200));
+        auto *screen = new QObject;
+        bool called = false;
+        auto done = [&called](bool) { called = true; };
+        if (op == "addImage") fav()->addCollectImage(image(3, 121), screen, done);
+        if (op == "cancelImage") fav()->cancelCollectImage(3, 120, screen, done);
+        if (op == "addModel") fav()->addCollectModel(model(7, "林若溪"), screen, done);
+        if (op == "cancelAlbum") fav()->cancelCollectAlbum(12, screen, done);
+        delete screen;
+        QTRY_COMPARE(m_http->requestCount(path), 1);
+        QTest::qWait(400); // the delayed answer arrives after the screen is gone
+        QVERIFY(!called);
+    }
+
     void removingAnAbsentEntrySendsNothing()
     {
         user()->setCollectImageList({image(3, 120)});

@@ -137,6 +137,52 @@ private slots:
         QCOMPARE(states.at(1).first().value<MainState>().kind, int(MainBloc::GoToTopState));
     }
 
+    // "回主页" pushes a second main frame over the first; going back must leave the first frame
+    // on its own tab: its buttons and the go-to-top/refresh events act on that tab's feed.
+    void stackedFramesKeepTheirOwnTab()
+    {
+        ServerInfo::instance()->setHomeShowTypeList(
+            QJsonDocument::fromJson(R"([{"type":1,"title":"x"},{"type":2,"title":"y"}])").array().toVariantList());
+        auto send = [](int event) {
+            QSignalSpy states(MainBloc::instance(), &MainBloc::stateChanged);
+            MainBloc::instance()->add(event);
+            QVERIFY(states.wait(1000));
+        };
+        ImagePageController lower;
+        ImageRandomPageController lowerFeed;
+        lowerFeed.setArguments({{"type", 2}, {"index", 3}});
+        lowerFeed.setHomePage(&lower);
+        QSignalSpy lowerTop(&lowerFeed, &HomeFeedController::goToTopRequested);
+        lower.onTabChanged(3);
+        send(MainBloc::HomeBtnShowEvent);
+        send(MainBloc::GoToTopEvent);
+        QCOMPARE(lowerTop.count(), 1);
+
+        {
+            ImagePageController upper; // the new frame starts on its first tab
+            lower.setActive(false);   // and hides the one beneath
+            ImageMostNewPageController upperNewest;
+            upperNewest.setArguments({{"index", 1}});
+            upperNewest.setHomePage(&upper);
+            QSignalSpy upperTop(&upperNewest, &HomeFeedController::goToTopRequested);
+            QCOMPARE(AppGlobal::instance()->homeTabIndex(), 0);
+            QVERIFY(!upper.goTopButtonVisible());
+            upper.onTabChanged(1);
+            send(MainBloc::GoToTopEvent);
+            QCOMPARE(upperTop.count(), 1);
+            QCOMPARE(lowerTop.count(), 1); // the hidden frame stays still
+            QCOMPARE(lower.currentIndex(), 3);
+        }
+
+        lower.setActive(true); // back on top
+        QCOMPARE(AppGlobal::instance()->homeTabIndex(), 3);
+        send(MainBloc::HomeBtnShowEvent);
+        QVERIFY(lower.refreshButtonVisible());
+        QVERIFY(lower.goTopButtonVisible());
+        send(MainBloc::GoToTopEvent);
+        QCOMPARE(lowerTop.count(), 2);
+    }
+
     void noticeShowsOnlyWithTextAndForTenSeconds()
     {
         ImagePageController controller;
