@@ -177,6 +177,11 @@ Item {
                     id: footer
                     objectName: "gridFooterCell"
                     readonly property string text: cell.footerText
+                    // After a failed page the cell asks again when tapped.
+                    TapHandler {
+                        enabled: root.albumModel !== null && root.albumModel.footerFailed
+                        onTapped: root.albumModel.retryFooter()
+                    }
                     Row {
                         id: footerRow
                         anchors.centerIn: parent
