@@ -306,7 +306,7 @@ private slots:
         QFETCH(int, shown);
         constexpr int total = 6;
         constexpr int served = 3; // this server hands out three a page, whatever is asked
-        m_http->on("/GetUserCollectImageInfo", [&](const LoopbackHttpServer::Request &request) {
+        m_http->on("/GetUserCollectImageInfo", [bad, total, served](const LoopbackHttpServer::Request &request) {
             const int start = QJsonDocument::fromJson(request.body).object().value("startIndex").toInt();
             QJsonArray list;
             for (int i = start; i < qMin(total, start + served); ++i) {
@@ -340,9 +340,9 @@ private slots:
     // A later page that fails says so in the extra cell; a tap on it asks again.
     void failedLaterFavouritesPageCanBeRetried()
     {
-        int calls = 0;
-        m_http->on("/GetUserCollectImageInfo", [&](const LoopbackHttpServer::Request &request) {
-            if (++calls == 2)
+        auto calls = std::make_shared<int>(0);
+        m_http->on("/GetUserCollectImageInfo", [calls](const LoopbackHttpServer::Request &request) {
+            if (++*calls == 2)
                 return Response::json(500, R"({"code":500})");
             const int start = QJsonDocument::fromJson(request.body).object().value("startIndex").toInt();
             QJsonArray list;

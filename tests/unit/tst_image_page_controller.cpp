@@ -314,6 +314,37 @@ private slots:
         else
             QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
     }
+
+    // The very first answer cannot be read: the feed shows the failure (not an empty grid that
+    // looks like a feed without albums), and a retry that gets a good answer shows the albums.
+    void unreadableFirstRecommendationShowsTheFailure_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addRow("decrypts to an array, not a string")
+            << answerWithData(encrypt(R"([{"type":1,"imageId":2,"title":"t","coverUrl":"/c"}])"));
+        QTest::addRow("decrypts to no JSON") << answerWithData(encrypt("[[["));
+        QTest::addRow("inner string not JSON") << answerWithData(encrypt("\"[{\\\"type\\\":1,\""));
+        QTest::addRow("inner array holds no albums") << answerWithData(encrypt("\"[1,2]\""));
+    }
+
+    void unreadableFirstRecommendationShowsTheFailure()
+    {
+        QFETCH(QByteArray, answer);
+        LoopbackHttpServer server;
+        server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answer));
+        HttpRequest::instance()->setBaseUrl(server.baseUrl());
+        ImageHomeRandomCommendPageController commend;
+        commend.loadDataAsync();
+        QVERIFY(QTest::qWaitFor([&] { return commend.model()->status() != AlbumListModel::Loading; }, 5000));
+        QCOMPARE(commend.model()->status(), AlbumListModel::Error);
+        QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
+
+        const QByteArray good = R"("[{\"type\":1,\"imageId\":5,\"title\":\"甲\",\"coverUrl\":\"/1/5/cover.jpg\"}]")";
+        server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answerWithData(encrypt(good))));
+        commend.loadDataAsync();
+        QVERIFY(waitReady(commend.model()));
+        QCOMPARE(commend.model()->count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImagePageController)

@@ -38,6 +38,9 @@ Item {
 
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
+    // The failure form's "重试" was pressed (shown for a list that is not paged when canRetry).
+    signal retryRequested()
+    property bool canRetry: false
 
     function goToTop() {
         scrollAnimation.to = grid.originY - grid.topMargin
@@ -268,5 +271,15 @@ Item {
         anchors.fill: parent
         visible: root.albumModel !== null && root.albumModel.status === AlbumListModel.Error
         text: root.albumModel ? root.albumModel.errorText : ""
+        // A paged list loads its first page again; other lists offer this when their owner
+        // handles retryRequested (canRetry).
+        Button {
+            objectName: "albumGridRetry"
+            visible: root.paged || root.canRetry
+            text: "重试"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 2 + 40
+            onClicked: root.paged ? root.albumModel.loadFirstPage() : root.retryRequested()
+        }
     }
 }

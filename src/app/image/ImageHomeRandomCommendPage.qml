@@ -33,6 +33,8 @@ Item {
         placeholderHeight: 0.25 * page.windowHeight
         ownScrollBar: false
         preparedAhead: page.windowHeight
+        canRetry: true
+        onRetryRequested: controller.loadDataAsync()
         header: Item {
             readonly property alias banner: banner
             function initData() { banner.initData() }

@@ -29,6 +29,8 @@ Item {
         showTitles: true
         pullToRefresh: true
         onPulledDown: controller.loadDataAsync()
+        canRetry: true
+        onRetryRequested: controller.loadDataAsync()
     }
 
     Component.onCompleted: controller.loadDataAsync()
