@@ -339,7 +339,9 @@ private slots:
         QCOMPARE(commend.model()->status(), AlbumListModel::Error);
         QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
 
-        const QByteArray good = R"("[{\"type\":1,\"imageId\":5,\"title\":\"甲\",\"coverUrl\":\"/1/5/cover.jpg\"}]")";
+        const QJsonArray albums{QJsonObject{{"type", 1}, {"imageId", 5}, {"title", "甲"}, {"coverUrl", "/1/5/cover.jpg"}}};
+        const QByteArray inner = QJsonDocument(albums).toJson(QJsonDocument::Compact);
+        const QByteArray good = QJsonDocument(QJsonArray{QString::fromUtf8(inner)}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
         server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answerWithData(encrypt(good))));
         commend.loadDataAsync();
         QVERIFY(waitReady(commend.model()));
