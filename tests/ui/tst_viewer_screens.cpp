@@ -358,7 +358,24 @@ private slots:
     // and not while a main frame ("回主页") covers it.
     void prefetchCheckStopsWhenDoneOrCovered()
     {
-        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        // An album of at least three pages (more than 16 images) among the newest.
+        QVariantMap album;
+        const QJsonObject newest = post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 40}});
+        const auto list = AesEncrypt::decryptJson(newest.value("data").toObject().value("list").toString());
+        QVERIFY(list && list->isArray());
+        for (const QJsonValue &value : list->toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QJsonObject urls = post("/Image/ImageUrl", {{"account", kAccount}, {"type", entry.value("type").toInt()},
+                                                              {"imageId", entry.value("imageId").toInt()}, {"fromMem", true}});
+            const auto paths = AesEncrypt::decryptJson(urls.value("data").toString());
+            if (paths && paths->isArray() && paths->toArray().size() > 16) {
+                album = QVariantMap{{"type", entry.value("type").toInt()}, {"imageId", entry.value("imageId").toInt()},
+                                    {"title", entry.value("title").toString()}, {"coverUrl", entry.value("coverUrl").toString()}};
+                break;
+            }
+        }
+        QVERIFY(!album.isEmpty());
+        QQuickItem *screen = openAlbum(album, QSize(1800, 960));
         QVERIFY(screen);
         auto *c = m_app.findController<LandscapeMultBigImageController>(screen);
         QVERIFY(c);
@@ -369,8 +386,9 @@ private slots:
         QTRY_VERIFY(!check->property("running").toBool());
 
         // The next page: watching again until its follower is fetched.
+        QVERIFY2(c->pageCount() > 2, "the album needs three pages for this test");
         c->nextPage();
-        if (c->currentPage() + 1 < c->pageCount()) {
+        {
             QVERIFY(check->property("running").toBool());
             RouteManager::instance()->push(QStringLiteral("/"));
             QTRY_VERIFY_WITH_TIMEOUT(!screen->isVisible(), 5000);
