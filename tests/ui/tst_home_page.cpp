@@ -30,6 +30,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -539,6 +540,42 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(requests(*m_server, "/MostNewImage"), before);
         m_window->resize(1800, 960);
+        selectTab(0);
+    }
+
+    // The next page of the newest feed fails (the server cannot be reached for a moment): the
+    // last cell says so instead of inviting to pull, and a tap on it asks again.
+    void failedNextPageIsToldInTheLastCellAndRetriedByATap()
+    {
+        selectTab(1);
+        auto *newest = feedController<ImageMostNewPageController>(1);
+        QVERIFY(newest);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->status(), AlbumListModel::Ready, 10000);
+        const int count = newest->model()->count();
+        QVERIFY(count < newest->model()->totalCount());
+        auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
+        QVERIFY(view);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl unreachable(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        HttpRequest::instance()->setBaseUrl(unreachable);
+        const qreal end = view->property("contentHeight").toReal() + view->property("originY").toReal()
+            + view->property("bottomMargin").toReal() - view->height();
+        view->setProperty("contentY", end);
+        QTRY_VERIFY_WITH_TIMEOUT(newest->model()->footerFailed(), 10000);
+        HttpRequest::instance()->setBaseUrl(QUrl(m_server->baseUrl()));
+        QCOMPARE(newest->model()->count(), count);
+
+        QQuickItem *footer = nullptr;
+        QTRY_VERIFY((footer = qobject_cast<QQuickItem *>(find(QStringLiteral("gridFooterCell"), feed(1)))));
+        QTRY_COMPARE(firstText(footer)->property("text").toString(), QStringLiteral("加载失败, 点击重试"));
+        const int before = requests(*m_server, "/MostNewImage");
+        click(footer);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), count + 54, 10000);
+        QCOMPARE(requests(*m_server, "/MostNewImage"), before + 1);
+        QVERIFY(!newest->model()->footerFailed());
         selectTab(0);
     }
 
