@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,8 +21,13 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+// Set when the application ends: a deletion still running stops after its current file (the
+// next start deletes the rest), so the end of the run never waits for thousands of files.
+std::atomic<bool> stopDeleting{false};
 
 // The pool that deletes emptied folders; its own, so that waiting for it waits for nothing else.
 QThreadPool *deletePool()
@@ -29,9 +35,26 @@ QThreadPool *deletePool()
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(1);
+        // No worker may still touch the disk while the process tears down.
+        qAddPostRoutine([] {
+            stopDeleting = true;
+            deletePool()->waitForDone();
+        });
         return p;
     }();
     return pool;
+}
+
+void deleteFolder(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (files.hasNext()) {
+        if (stopDeleting)
+            return;
+        QFile::remove(files.next());
+    }
+    if (!QDir(folder).removeRecursively())
+        LogPrinter::log(QStringLiteral("Emptied image cache folder %1 could not be deleted").arg(folder));
 }
 
 } // namespace
@@ -435,10 +458,7 @@ QString CustomCacheManager::trashPrefix() const
 
 void CustomCacheManager::deleteInBackground(const QString &folder)
 {
-    (void)QtConcurrent::run(deletePool(), [folder] {
-        if (!QDir(folder).removeRecursively())
-            LogPrinter::log(QStringLiteral("Emptied image cache folder %1 could not be deleted").arg(folder));
-    });
+    (void)QtConcurrent::run(deletePool(), [folder] { deleteFolder(folder); });
 }
 
 void CustomCacheManager::waitForBackgroundDeletes()
