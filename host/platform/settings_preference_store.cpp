@@ -85,6 +85,7 @@ void SettingsPreferenceStore::remove(const QString &key)
 
 void SettingsPreferenceStore::change(const QString &key, std::optional<QString> value)
 {
+    beforeWrite(); // a broken file is kept aside at the first change, before anything is lost
     m_pending[key] = std::move(value);
     m_flushTimer.start(); // restarted by every change
 }
@@ -120,7 +121,6 @@ void SettingsPreferenceStore::flush()
     m_flushTimer.stop();
     if (m_pending.empty())
         return;
-    beforeWrite();
     for (const auto &[key, value] : m_pending) {
         if (value)
             m_settings->setValue(key, *value);
