@@ -40,15 +40,21 @@ ApplicationWindow {
 
     Connections {
         target: RouteManager
+        // Each request is answered, so that only a screen that was made is recorded.
         function onPushRequested(route) {
+            const depth = navigator.depth
             navigator.push(route.url, { routeName: route.name, arguments: route.arguments })
+            RouteManager.reportTransition(navigator.depth === depth + 1)
         }
         function onPushAndRemoveAllRequested(route) {
             navigator.clear(StackView.Immediate)
             navigator.push(route.url, { routeName: route.name, arguments: route.arguments }, StackView.Immediate)
+            RouteManager.reportTransition(navigator.depth === 1)
         }
         function onReplaceRequested(route) {
+            const previous = navigator.currentItem
             navigator.replace(route.url, { routeName: route.name, arguments: route.arguments })
+            RouteManager.reportTransition(navigator.currentItem !== null && navigator.currentItem !== previous)
         }
         function onPopRequested() {
             navigator.pop()

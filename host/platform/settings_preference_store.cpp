@@ -1,5 +1,6 @@
 #include "settings_preference_store.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,16 @@ SettingsPreferenceStore::SettingsPreferenceStore(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelayMs);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { flush(); });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &m_flushTimer, [this] { flush(); });
+}
+
+SettingsPreferenceStore::~SettingsPreferenceStore()
+{
+    flush();
 }
 
 QString SettingsPreferenceStore::defaultFilePath()
@@ -19,27 +30,43 @@ QString SettingsPreferenceStore::defaultFilePath()
         + QStringLiteral("/preferences.ini");
 }
 
+std::optional<QVariant> SettingsPreferenceStore::pendingValue(const QString &key, bool *removed) const
+{
+    *removed = false;
+    const auto it = m_pending.find(key);
+    if (it == m_pending.end())
+        return std::nullopt;
+    if (!it->second) {
+        *removed = true;
+        return QVariant();
+    }
+    return QVariant(*it->second);
+}
+
 bool SettingsPreferenceStore::contains(const QString &key) const
 {
+    bool removed = false;
+    if (pendingValue(key, &removed))
+        return !removed;
     return m_settings->contains(key);
 }
 
 QString SettingsPreferenceStore::getString(const QString &key, const QString &defaultValue) const
 {
-    const QVariant value = m_settings->value(key);
+    bool removed = false;
+    const QVariant value = pendingValue(key, &removed).value_or(m_settings->value(key));
     return value.isValid() ? value.toString() : defaultValue;
 }
 
 void SettingsPreferenceStore::setString(const QString &key, const QString &value)
 {
-    beforeWrite();
-    m_settings->setValue(key, value);
-    afterWrite();
+    change(key, value);
 }
 
 bool SettingsPreferenceStore::getBool(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    bool removed = false;
+    const QVariant value = pendingValue(key, &removed).value_or(m_settings->value(key));
     if (!value.isValid())
         return false;
     const QString text = value.toString().trimmed().toLower();
@@ -48,16 +75,19 @@ bool SettingsPreferenceStore::getBool(const QString &key) const
 
 void SettingsPreferenceStore::setBool(const QString &key, bool value)
 {
-    beforeWrite();
-    m_settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-    afterWrite();
+    change(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void SettingsPreferenceStore::remove(const QString &key)
 {
-    beforeWrite();
-    m_settings->remove(key);
-    afterWrite();
+    change(key, std::nullopt);
+}
+
+void SettingsPreferenceStore::change(const QString &key, std::optional<QString> value)
+{
+    beforeWrite(); // a broken file is kept aside at the first change, before anything is lost
+    m_pending[key] = std::move(value);
+    m_flushTimer.start(); // restarted by every change
 }
 
 bool SettingsPreferenceStore::fileLooksBroken() const
@@ -86,8 +116,19 @@ void SettingsPreferenceStore::beforeWrite()
         std::fprintf(stderr, "Preference store could not be read; kept a copy at %s\n", qPrintable(copy));
 }
 
-void SettingsPreferenceStore::afterWrite()
+void SettingsPreferenceStore::flush()
 {
+    m_flushTimer.stop();
+    if (m_pending.empty())
+        return;
+    for (const auto &[key, value] : m_pending) {
+        if (value)
+            m_settings->setValue(key, *value);
+        else
+            m_settings->remove(key);
+    }
+    m_pending.clear();
+    // QSettings replaces the file as a whole (write to a temporary file, then rename).
     m_settings->sync();
     if (m_settings->status() == QSettings::AccessError)
         std::fprintf(stderr, "Preference store could not be written: %s\n",

@@ -181,6 +181,27 @@ RoutePage {
             }
         }
 
+        // The server named no image server: nothing to choose, so say so and offer to ask again.
+        ColumnLayout {
+            objectName: "noImageServer"
+            visible: controller.noImageServer
+            spacing: page.h * 0.01
+            Layout.alignment: Qt.AlignHCenter
+            Label {
+                objectName: "noImageServerText"
+                text: "没有可用的图片服务器, 请稍后重试"
+                font.pixelSize: page.h * 0.02
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Button {
+                objectName: "retryImageServersButton"
+                text: "重试"
+                enabled: !controller.running
+                Layout.alignment: Qt.AlignHCenter
+                onClicked: controller.retryImageServers()
+            }
+        }
+
         Item {
             visible: !serverList.visible
             Layout.fillHeight: true

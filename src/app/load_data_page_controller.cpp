@@ -14,7 +14,25 @@
 
 #include <QTimer>
 
-LoadDataPageController::LoadDataPageController(QObject *parent) : QObject(parent) {}
+LoadDataPageController::LoadDataPageController(QObject *parent) : QObject(parent)
+{
+    connect(this, &LoadDataPageController::showServerListChanged, this, &LoadDataPageController::noImageServerChanged);
+    connect(ServerInfo::instance(), &ServerInfo::imageServersChanged, this,
+            &LoadDataPageController::noImageServerChanged);
+}
+
+bool LoadDataPageController::noImageServer() const
+{
+    return m_showServerList && ServerInfo::instance()->imageServers().isEmpty();
+}
+
+void LoadDataPageController::setErrorText(const QString &text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
 
 QString LoadDataPageController::siteAddress()
 {
@@ -48,8 +66,7 @@ void LoadDataPageController::setNoticeOpen(bool open)
 void LoadDataPageController::fail(const QString &error)
 {
     LogPrinter::log(QStringLiteral("Start-up stopped: %1").arg(error));
-    m_errorText = QStringLiteral("Error: ") + error;
-    emit errorTextChanged();
+    setErrorText(QStringLiteral("Error: ") + error);
     finish();
 }
 
@@ -129,6 +146,24 @@ void LoadDataPageController::offerImageServers()
     setStatusText(QStringLiteral("选择图片服务器"));
     setShowServerList(true);
     finish();
+}
+
+void LoadDataPageController::retryImageServers()
+{
+    if (m_running || !noImageServer())
+        return;
+    m_running = true;
+    emit runningChanged();
+    setErrorText(QString());
+    ClientRequest::instance()->getServerInfo(this, [this](bool ok, const QString &error) {
+        if (!ok) {
+            LogPrinter::log(QStringLiteral("Image servers asked again: %1").arg(error));
+            setErrorText(QStringLiteral("Error: ") + error);
+        } else if (ServerInfo::instance()->imageServers().isEmpty()) {
+            LogPrinter::log(QStringLiteral("Image servers asked again: still none"));
+        }
+        finish(); // the list, or the retry again, shows what the server named
+    });
 }
 
 bool LoadDataPageController::chooseImageServer(int index)

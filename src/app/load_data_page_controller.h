@@ -16,6 +16,8 @@ class LoadDataPageController : public QObject
     Q_PROPERTY(bool noticeOpen READ noticeOpen WRITE setNoticeOpen NOTIFY noticeOpenChanged)
     Q_PROPERTY(QString siteAddress READ siteAddress CONSTANT)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // The image-server choice is reached but the server named none: nothing can be chosen.
+    Q_PROPERTY(bool noImageServer READ noImageServer NOTIFY noImageServerChanged)
 
 public:
     explicit LoadDataPageController(QObject *parent = nullptr);
@@ -26,12 +28,16 @@ public:
     bool noticeOpen() const { return m_noticeOpen; }
     void setNoticeOpen(bool open);
     bool running() const { return m_running; }
+    bool noImageServer() const;
     static QString siteAddress();
 
     // Runs the whole sequence once.
     Q_INVOKABLE void loadDataAsync();
     // Takes the image server at `index` of ServerInfo's list, when it is enabled.
     Q_INVOKABLE bool chooseImageServer(int index);
+    // With no image server to choose: asks the server for its information again and offers
+    // what it names now. A failure shows in the error line and leaves the retry available.
+    Q_INVOKABLE void retryImageServers();
     // Opens the site's home page in the browser.
     Q_INVOKABLE void openSite();
 
@@ -41,9 +47,11 @@ signals:
     void showServerListChanged();
     void noticeOpenChanged();
     void runningChanged();
+    void noImageServerChanged();
 
 private:
     void setStatusText(const QString &text);
+    void setErrorText(const QString &text);
     void setShowServerList(bool show);
     void fail(const QString &error);
     void finish();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -92,15 +93,38 @@ QVariantMap RouteManager::generateOrLog(const QString &name, const QVariant &arg
     return route;
 }
 
+bool RouteManager::carriedOut(const std::function<void()> &request)
+{
+    // A request made while another is carried out keeps that one's answer apart.
+    const std::optional<bool> outer = std::exchange(m_outcome, std::nullopt);
+    request();
+    // Without a navigator to answer (logic tests) the request counts as carried out.
+    const bool ok = m_outcome.value_or(true);
+    m_outcome = outer;
+    if (!ok)
+        LogPrinter::log(QStringLiteral("Navigation failed: the screen could not be made; the route is not recorded"));
+    return ok;
+}
+
+void RouteManager::reportTransition(bool carriedOut)
+{
+    m_outcome = carriedOut;
+}
+
 bool RouteManager::push(const QString &name, const QVariant &arguments)
 {
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    // Recorded first, so that the screen being made already finds itself on the stack; taken
+    // back when the navigator could not make it.
     m_stack.append(name);
-    emit pushRequested(route);
-    emit routeNamesChanged();
-    return true;
+    const bool ok = carriedOut([&] { emit pushRequested(route); });
+    if (!ok)
+        m_stack.removeLast();
+    else
+        emit routeNamesChanged();
+    return ok;
 }
 
 bool RouteManager::pushAndRemoveAll(const QString &name, const QVariant &arguments)
@@ -109,9 +133,12 @@ bool RouteManager::pushAndRemoveAll(const QString &name, const QVariant &argumen
     if (route.isEmpty())
         return false;
     m_stack = {name};
-    emit pushAndRemoveAllRequested(route);
+    // The old routes are cleared even when the new screen fails, so the stack is empty then.
+    const bool ok = carriedOut([&] { emit pushAndRemoveAllRequested(route); });
+    if (!ok)
+        m_stack.clear();
     emit routeNamesChanged();
-    return true;
+    return ok;
 }
 
 bool RouteManager::replace(const QString &name, const QVariant &arguments)
@@ -119,13 +146,17 @@ bool RouteManager::replace(const QString &name, const QVariant &arguments)
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    const QStringList before = m_stack;
     if (m_stack.isEmpty())
         m_stack.append(name);
     else
         m_stack.last() = name;
-    emit replaceRequested(route);
-    emit routeNamesChanged();
-    return true;
+    const bool ok = carriedOut([&] { emit replaceRequested(route); });
+    if (!ok)
+        m_stack = before;
+    else
+        emit routeNamesChanged();
+    return ok;
 }
 
 bool RouteManager::pop()

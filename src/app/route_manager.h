@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <qqmlintegration.h>
+#include <functional>
+#include <optional>
 
 #include "qml_singleton.h"
 
@@ -34,6 +36,10 @@ public:
     Q_INVOKABLE bool pushAndRemoveAll(const QString &name, const QVariant &arguments = QVariant());
     Q_INVOKABLE bool replace(const QString &name, const QVariant &arguments = QVariant());
     Q_INVOKABLE bool pop();
+    // The navigator answers each push, push-removing-all and replace request from within the
+    // signal: false when the screen could not be made. The route is recorded only when it was
+    // carried out, so the names stay in step with the StackView.
+    Q_INVOKABLE void reportTransition(bool carriedOut);
 
     QStringList routeNames() const { return m_stack; }
     QString currentRoute() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
@@ -49,6 +55,8 @@ signals:
 private:
     explicit RouteManager(QObject *parent = nullptr) : QObject(parent) {}
     QVariantMap generateOrLog(const QString &name, const QVariant &arguments) const;
+    bool carriedOut(const std::function<void()> &request);
 
     QStringList m_stack;
+    std::optional<bool> m_outcome;
 };

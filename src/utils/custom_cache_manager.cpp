@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -16,14 +17,54 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+// Set when the application ends: a deletion still running stops after its current file (the
+// next start deletes the rest), so the end of the run never waits for thousands of files.
+std::atomic<bool> stopDeleting{false};
+
+// The pool that deletes emptied folders; its own, so that waiting for it waits for nothing else.
+QThreadPool *deletePool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        // No worker may still touch the disk while the process tears down.
+        qAddPostRoutine([] {
+            stopDeleting = true;
+            deletePool()->waitForDone();
+        });
+        return p;
+    }();
+    return pool;
+}
+
+void deleteFolder(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (files.hasNext()) {
+        if (stopDeleting)
+            return;
+        QFile::remove(files.next());
+    }
+    if (!QDir(folder).removeRecursively())
+        LogPrinter::log(QStringLiteral("Emptied image cache folder %1 could not be deleted").arg(folder));
+}
+
+} // namespace
 
 CustomCacheManager *CustomCacheManager::instance()
 {
     static CustomCacheManager *manager = [] {
         Config config;
         config.folder = defaultFolder();
+        config.readIndex = false; // emptied at start anyway
         return new CustomCacheManager(config);
     }();
     return manager;
@@ -43,7 +84,8 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
     m_indexTimer.setSingleShot(true);
     m_indexTimer.setInterval(200);
     connect(&m_indexTimer, &QTimer::timeout, this, &CustomCacheManager::flushIndex);
-    loadIndex();
+    if (m_config.readIndex)
+        loadIndex();
 }
 
 CustomCacheManager::~CustomCacheManager()
@@ -84,6 +126,8 @@ void CustomCacheManager::claimFolder()
         QDir(m_config.folder).removeRecursively();
         LogPrinter::log(QStringLiteral("Image cache %1 is in use by another instance; using %2").arg(shared, m_config.folder));
     }
+    if (m_lock)
+        deleteLeftoverTrash();
     QDir().mkpath(m_config.folder);
     // Partial files of a download that never ended (the process was killed) are never served.
     QDir dir(m_config.folder);
@@ -407,19 +451,62 @@ void CustomCacheManager::discard(const QString &url)
     scheduleIndexWrite();
 }
 
+QString CustomCacheManager::trashPrefix() const
+{
+    return QFileInfo(m_config.folder).fileName() + QStringLiteral(".emptied-");
+}
+
+void CustomCacheManager::deleteInBackground(const QString &folder)
+{
+    (void)QtConcurrent::run(deletePool(), [folder] { deleteFolder(folder); });
+}
+
+void CustomCacheManager::waitForBackgroundDeletes()
+{
+    deletePool()->waitForDone();
+}
+
+void CustomCacheManager::deleteLeftoverTrash()
+{
+    const QFileInfo folder(m_config.folder);
+    const QDir parent = folder.absoluteDir();
+    const auto leftovers = parent.entryList({trashPrefix() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    for (const QString &name : leftovers)
+        deleteInBackground(parent.filePath(name));
+}
+
 void CustomCacheManager::emptyCache()
 {
     m_entries.clear();
     m_indexDirty = false;
     m_indexTimer.stop();
-    QDir dir(m_config.folder);
-    // Downloads still running keep their partial files until they end.
-    QStringList keep;
-    for (const Download *download : std::as_const(m_active))
-        keep << QFileInfo(download->partPath).fileName();
-    const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : files) {
-        if (!keep.contains(name))
-            dir.remove(name);
+    // One rename takes every file out of use; the deleting happens on a worker, so a start-up
+    // with thousands of cached files does not hold up the first frame.
+    const QFileInfo folder(m_config.folder);
+    const QString aside = folder.absolutePath() + QLatin1Char('/') + trashPrefix()
+        + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QDir().rename(m_config.folder, aside)) {
+        // Nothing to move (no folder yet), or the rename was refused: delete in place.
+        QDir dir(m_config.folder);
+        QStringList keep;
+        for (const Download *download : std::as_const(m_active))
+            keep << QFileInfo(download->partPath).fileName();
+        const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : files) {
+            if (!keep.contains(name))
+                dir.remove(name);
+        }
+        QDir().mkpath(m_config.folder);
+        return;
     }
+    QDir().mkpath(m_config.folder);
+    // Downloads still running keep writing their partial files: those come back first.
+    for (const Download *download : std::as_const(m_active)) {
+        if (download->partPath.isEmpty())
+            continue;
+        const QString name = QFileInfo(download->partPath).fileName();
+        if (QFile::exists(aside + QLatin1Char('/') + name))
+            QFile::rename(aside + QLatin1Char('/') + name, download->partPath);
+    }
+    deleteInBackground(aside);
 }

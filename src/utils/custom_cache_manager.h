@@ -42,6 +42,9 @@ public:
         int maxConcurrentDownloads = 10;
         qint64 maxFileBytes = 64ll * 1024 * 1024;
         int transferTimeoutMs = 30000;
+        // Whether the index of an earlier run is read. The application's cache is emptied at
+        // every start, so it skips the read (up to one existence check per file).
+        bool readIndex = true;
     };
 
     static CustomCacheManager *instance();
@@ -65,8 +68,12 @@ public:
                        std::function<void(const QString &filePath, const QString &error)> done);
     // Forgets an address and removes its file (a file that turned out not to decode).
     Q_INVOKABLE void discard(const QString &url);
-    // Removes every cached file and the index.
+    // Removes every cached file and the index. The files leave the folder at once (the
+    // folder is moved aside in one step and a fresh one takes its place); they are deleted on
+    // a worker thread. A download still running keeps its partial file and is stored as usual.
     Q_INVOKABLE void emptyCache();
+    // Waits until the files of earlier emptyings are deleted (tests, and the end of the run).
+    static void waitForBackgroundDeletes();
 
     int fileCount() const { return int(m_entries.size()); }
     QString folder() const { return m_config.folder; }
@@ -96,6 +103,11 @@ private:
     };
 
     void claimFolder();
+    // Deletes a folder moved aside on a worker thread.
+    static void deleteInBackground(const QString &folder);
+    // Folders moved aside by an earlier run that ended before deleting them.
+    void deleteLeftoverTrash();
+    QString trashPrefix() const;
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     bool isFresh(const Entry &entry) const;
     void loadIndex();

@@ -30,6 +30,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -424,6 +425,39 @@ private slots:
         QCOMPARE(requests(*m_server, "/CoverRandom"), commendBefore);
     }
 
+    // "回主页" puts a second home page over this one; the lower one, shown again, is still on
+    // its own tab: its buttons and its refresh act on that tab's feed.
+    void coveredHomePageKeepsItsOwnTab()
+    {
+        selectTab(2);
+        QTRY_COMPARE_WITH_TIMEOUT(feedController<ImageRandomPageController>(2)->model()->status(), AlbumListModel::Ready, 10000);
+        const int before = requests(*m_server, "/RandomImage");
+
+        QQmlComponent second(m_engine.get());
+        second.setData("import QtQuick\nimport Fotarium\nImagePage { }", QUrl(QStringLiteral("qrc:/Fotarium/home_test_upper.qml")));
+        std::unique_ptr<QQuickItem> upper(qobject_cast<QQuickItem *>(second.create()));
+        QVERIFY2(upper, qPrintable(second.errorString()));
+        upper->setParentItem(m_window->contentItem());
+        upper->setSize(m_page->size());
+        m_page->setVisible(false); // as the navigator hides a covered screen
+        QCOMPARE(AppGlobal::instance()->homeTabIndex(), 0);
+        auto *upperRefresh = qobject_cast<QQuickItem *>(findIn(upper.get(), QStringLiteral("refreshButton")));
+        QVERIFY(upperRefresh && upperRefresh->isVisible());
+        click(upperRefresh);
+        QTest::qWait(300);
+        QCOMPARE(requests(*m_server, "/RandomImage"), before); // the covered page stays still
+
+        upper.reset(); // back
+        m_page->setVisible(true);
+        QTRY_COMPARE(AppGlobal::instance()->homeTabIndex(), 2);
+        QVERIFY(qobject_cast<QQuickItem *>(find(QStringLiteral("goTopButton")))->isVisible());
+        auto *refresh = qobject_cast<QQuickItem *>(find(QStringLiteral("refreshButton")));
+        QVERIFY(refresh->isVisible());
+        click(refresh);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*m_server, "/RandomImage"), before + 1, 10000);
+        selectTab(0);
+    }
+
     // Resized from wide to tall and back (and to a square, which counts as wide): the
     // recommendation grid takes 9 or 3 columns whose cells share the width, and the banner's
     // current card stays in the middle of the carousel, a third of it wide or all of it.
@@ -507,6 +541,42 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(requests(*m_server, "/MostNewImage"), before);
         m_window->resize(1800, 960);
+        selectTab(0);
+    }
+
+    // The next page of the newest feed fails (the server cannot be reached for a moment): the
+    // last cell says so instead of inviting to pull, and a tap on it asks again.
+    void failedNextPageIsToldInTheLastCellAndRetriedByATap()
+    {
+        selectTab(1);
+        auto *newest = feedController<ImageMostNewPageController>(1);
+        QVERIFY(newest);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->status(), AlbumListModel::Ready, 10000);
+        const int count = newest->model()->count();
+        QVERIFY(count < newest->model()->totalCount());
+        auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
+        QVERIFY(view);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl unreachable(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        HttpRequest::instance()->setBaseUrl(unreachable);
+        const qreal end = view->property("contentHeight").toReal() + view->property("originY").toReal()
+            + view->property("bottomMargin").toReal() - view->height();
+        view->setProperty("contentY", end);
+        QTRY_VERIFY_WITH_TIMEOUT(newest->model()->footerFailed(), 10000);
+        HttpRequest::instance()->setBaseUrl(QUrl(m_server->baseUrl()));
+        QCOMPARE(newest->model()->count(), count);
+
+        QQuickItem *footer = nullptr;
+        QTRY_VERIFY((footer = qobject_cast<QQuickItem *>(find(QStringLiteral("gridFooterCell"), feed(1)))));
+        QTRY_COMPARE(firstText(footer)->property("text").toString(), QStringLiteral("加载失败, 点击重试"));
+        const int before = requests(*m_server, "/MostNewImage");
+        click(footer);
+        QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), count + 54, 10000);
+        QCOMPARE(requests(*m_server, "/MostNewImage"), before + 1);
+        QVERIFY(!newest->model()->footerFailed());
         selectTab(0);
     }
 

@@ -162,6 +162,44 @@ private slots:
         Upgrade::instance()->reset();
     }
 
+    // A server that names no image server: the screen says so instead of offering nothing,
+    // and its retry asks again, here of a server that names them now.
+    void noImageServerSaysSoAndRetries()
+    {
+        FotariumServer bare;
+        bare.setConfig(QJsonObject{{"server_info", QJsonObject{{"image_server_list", QJsonArray{}}, {"notice", ""}}}});
+        QVERIFY2(bare.start(), qPrintable(bare.error()));
+        LoadDataPageController *controller = runLoadingScreen(bare.baseUrl());
+        QVERIFY(controller);
+        QCOMPARE(controller->statusText(), QStringLiteral("选择图片服务器"));
+        QVERIFY(controller->showServerList());
+        QVERIFY(controller->noImageServer());
+        QObject *notice = m_app.find(QStringLiteral("noImageServer"));
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->property("visible").toBool());
+        QCOMPARE(m_app.find(QStringLiteral("noImageServerText"))->property("text").toString(),
+                 QStringLiteral("没有可用的图片服务器, 请稍后重试"));
+        QObject *retry = m_app.find(QStringLiteral("retryImageServersButton"));
+        QVERIFY(retry);
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("重试"));
+
+        // Still none: the retry stays.
+        QMetaObject::invokeMethod(retry, "clicked");
+        QTRY_VERIFY(!controller->running());
+        QTRY_COMPARE(bare.log().count("/ServerInfo"), 2);
+        QVERIFY(controller->noImageServer());
+        QVERIFY(notice->property("visible").toBool());
+
+        HttpRequest::instance()->setBaseUrl(QUrl(m_server.baseUrl()));
+        QMetaObject::invokeMethod(retry, "clicked");
+        QTRY_VERIFY(!controller->noImageServer());
+        QTRY_VERIFY(!controller->running());
+        QTRY_VERIFY(m_app.find(QStringLiteral("imageServerList"))->property("visible").toBool());
+        QVERIFY(!notice->property("visible").toBool());
+        QCOMPARE(controller->statusText(), QStringLiteral("选择图片服务器"));
+        QVERIFY(controller->errorText().isEmpty());
+    }
+
     // The model directory is not needed to go on: whatever way "/GetModelList" fails, the
     // sequence reaches the image-server choice without an error line, its lists empty.
     void failedModelDirectoryDoesNotStopStartUp_data()

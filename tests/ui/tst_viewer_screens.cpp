@@ -311,6 +311,96 @@ private slots:
         QCOMPARE(c->currentPage(), 1);
     }
 
+    // The window changes size while the zoom view is open: the view follows, and the image
+    // layer still covers all of it.
+    void zoomViewFollowsAResizedWindow_data()
+    {
+        QTest::addColumn<QSize>("resized");
+        QTest::addRow("narrower") << QSize(1200, 960);
+        QTest::addRow("larger") << QSize(2200, 1200);
+    }
+
+    void zoomViewFollowsAResizedWindow()
+    {
+        QFETCH(QSize, resized);
+        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        QVERIFY(screen);
+        QObject *item = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((item = m_app.find(QStringLiteral("landscapeItem_0"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), item)), 10000);
+        click(m_app.find(QStringLiteral("landscapeImage"), item));
+        QObject *zoom = nullptr;
+        QTRY_VERIFY((zoom = m_app.find(QStringLiteral("zoomImage"))));
+        QTRY_VERIFY(zoom->property("opened").toBool());
+        auto *z = zoom->findChild<ZoomImageController *>();
+        QVERIFY(z);
+        QCOMPARE(z->viewSize(), QSizeF(1800, 960));
+
+        m_app.resize(resized.width(), resized.height());
+        QTRY_COMPARE(z->viewSize(), QSizeF(resized));
+        auto *layer = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("zoomLayer")));
+        QVERIFY(layer);
+        QCOMPARE(layer->size(), QSizeF(resized));
+        // Drawn at offset + scale * p: its edges stay at or beyond the view's edges.
+        QVERIFY(layer->x() <= 0 && layer->y() <= 0);
+        QVERIFY(layer->x() + layer->width() * layer->scale() >= resized.width());
+        QVERIFY(layer->y() + layer->height() * layer->scale() >= resized.height());
+        auto *popup = qobject_cast<QQuickItem *>(zoom->property("contentItem").value<QObject *>());
+        QVERIFY(popup);
+        QCOMPARE(popup->size(), QSizeF(resized));
+
+        click(m_app.find(QStringLiteral("zoomBackButton"), zoom));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);
+        m_app.resize(1800, 960);
+    }
+
+    // The viewer looks for the moment to fetch the next page ahead only until it has done so,
+    // and not while a main frame ("回主页") covers it.
+    void prefetchCheckStopsWhenDoneOrCovered()
+    {
+        // An album of at least three pages (more than 16 images) among the newest.
+        QVariantMap album;
+        const QJsonObject newest = post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 40}});
+        const auto list = AesEncrypt::decryptJson(newest.value("data").toObject().value("list").toString());
+        QVERIFY(list && list->isArray());
+        for (const QJsonValue &value : list->toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QJsonObject urls = post("/Image/ImageUrl", {{"account", kAccount}, {"type", entry.value("type").toInt()},
+                                                              {"imageId", entry.value("imageId").toInt()}, {"fromMem", true}});
+            const auto paths = AesEncrypt::decryptJson(urls.value("data").toString());
+            if (paths && paths->isArray() && paths->toArray().size() > 16) {
+                album = QVariantMap{{"type", entry.value("type").toInt()}, {"imageId", entry.value("imageId").toInt()},
+                                    {"title", entry.value("title").toString()}, {"coverUrl", entry.value("coverUrl").toString()}};
+                break;
+            }
+        }
+        QVERIFY(!album.isEmpty());
+        QQuickItem *screen = openAlbum(album, QSize(1800, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<LandscapeMultBigImageController>(screen);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->pageCount() > 1, 10000);
+        QObject *check = m_app.find(QStringLiteral("prefetchCheck"), screen);
+        QVERIFY(check);
+        QTRY_VERIFY_WITH_TIMEOUT(c->followingPagePrefetched(), 20000);
+        QTRY_VERIFY(!check->property("running").toBool());
+
+        // The next page: watching again until its follower is fetched.
+        QVERIFY2(c->pageCount() > 2, "the album needs three pages for this test");
+        c->nextPage();
+        {
+            QVERIFY(check->property("running").toBool());
+            RouteManager::instance()->push(QStringLiteral("/"));
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isVisible(), 5000);
+            QVERIFY(!check->property("running").toBool());
+            QVERIFY(!c->followingPagePrefetched());
+            RouteManager::instance()->pop();
+            QTRY_VERIFY_WITH_TIMEOUT(screen->isVisible(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(c->followingPagePrefetched(), 20000);
+            QTRY_VERIFY(!check->property("running").toBool());
+        }
+    }
+
     void portraitViewerShowsImagesPlaysAndSaves()
     {
         QQuickItem *screen = openAlbum(m_album, QSize(600, 960));

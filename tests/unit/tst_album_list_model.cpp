@@ -352,12 +352,13 @@ private slots:
         QVERIFY(model->reachedEnd());
         QVERIFY(finished.wait(5000));
         QVERIFY(!finished.first().at(1).toString().isEmpty());
-        // Nothing lost, nothing stuck: the cell invites another try.
+        // Nothing lost, nothing stuck: the cell tells of the failure and invites another try.
         QCOMPARE(model->count(), 3);
         QCOMPARE(model->nextStart(), 3);
         QVERIFY(!model->loading());
         QCOMPARE(model->status(), AlbumListModel::Ready);
-        QCOMPARE(footer(model.get()), QStringLiteral("上拉加载更多"));
+        QCOMPARE(footer(model.get()), QStringLiteral("加载失败, 点击重试"));
+        QVERIFY(model->footerFailed());
 
         m_catalogue.fault = Fault::None;
         model->onScrollUpdate(400, 400);
@@ -365,6 +366,35 @@ private slots:
         QVERIFY(waitForPage(model.get()));
         QCOMPARE(model->count(), 6);
         QCOMPARE(m_catalogue.bodies.last().value("startIndex").toInt(), 3);
+    }
+
+    // The failure cell is tapped: the same page is asked for again; once it arrives the cell
+    // speaks of paging again.
+    void tappingTheFailureCellRetries()
+    {
+        auto model = makePaged(9, 3);
+        model->loadFirstPage();
+        QVERIFY(waitForPage(model.get()));
+        QVERIFY(!model->footerFailed());
+        QVERIFY(!model->retryFooter()); // nothing failed: a tap asks for nothing
+        QVERIFY(!model->loading());
+        const int before = model->count();
+        m_catalogue.fault = Fault::Status500;
+        QVERIFY(model->reachedEnd());
+        QVERIFY(waitForPage(model.get()));
+        QVERIFY(model->footerFailed());
+        QCOMPARE(footer(model.get()), QStringLiteral("加载失败, 点击重试"));
+
+        m_catalogue.fault = Fault::None;
+        QVERIFY(model->retryFooter());
+        QVERIFY(model->loading());
+        QVERIFY(!model->footerFailed());
+        QCOMPARE(footer(model.get()), QStringLiteral("努力加载中..."));
+        QVERIFY(waitForPage(model.get()));
+        QCOMPARE(model->count(), before + 3);
+        QCOMPARE(m_catalogue.bodies.last().value("startIndex").toInt(), before);
+        QVERIFY(!model->footerFailed());
+        QCOMPARE(footer(model.get()), model->count() == 9 ? QStringLiteral("到底了") : QStringLiteral("上拉加载更多"));
     }
 
     void failedFirstLoadShowsTheErrorAndRepeatsOnNextDraw()

@@ -427,6 +427,62 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cache->downloadsInFlight(), 0, 10000);
     }
 
+    void cancelledRequests_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("otherWaiter");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<bool>("cached");
+        // Waiting behind ten others: nobody wants it any more, so it never starts.
+        QTest::addRow("queued, alone") << "queued" << false << false << false;
+        // Still wanted by another tile: it goes on for that one.
+        QTest::addRow("queued, shared") << "queued" << true << true << true;
+        // Already on its way: it may finish, and what arrived is kept for the next time.
+        QTest::addRow("running, alone") << "running" << false << true << true;
+        QTest::addRow("running, shared") << "running" << true << true << true;
+    }
+
+    // A cancelled request is never told anything; its download goes only as far as it must.
+    void cancelledRequests()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, otherWaiter);
+        QFETCH(bool, fetched);
+        QFETCH(bool, cached);
+        auto cache = makeCache();
+        const QString path = QStringLiteral("/cancel/%1-%2.jpg").arg(when).arg(otherWaiter);
+        m_server.on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg").withDelay(300));
+        if (when == QLatin1String("queued")) {
+            for (int i = 0; i < 10; ++i) {
+                const QString busy = QStringLiteral("/cancel/busy%1.jpg").arg(i);
+                m_server.on(busy, LoopbackHttpServer::Response::bytes(imageBytes(busy), "image/jpeg").withDelay(300));
+                cache->getImage(url(busy));
+            }
+            QTRY_COMPARE(cache->downloadsInFlight(), 10);
+        }
+        QPointer<CacheRequest> cancelled = cache->getImage(url(path));
+        QSignalSpy cancelledDone(cancelled.data(), &CacheRequest::finished);
+        QSignalSpy cancelledFailed(cancelled.data(), &CacheRequest::failed);
+        QPointer<CacheRequest> other = otherWaiter ? cache->getImage(url(path)) : nullptr;
+        std::optional<QSignalSpy> otherDone;
+        if (other)
+            otherDone.emplace(other.data(), &CacheRequest::finished);
+        if (when == QLatin1String("running"))
+            QTRY_COMPARE(m_server.requestCount(path), 1);
+        cancelled->cancel();
+
+        QTRY_COMPARE_WITH_TIMEOUT(cache->downloadsInFlight(), 0, 10000);
+        QTest::qWait(100);
+        QCOMPARE(m_server.requestCount(path), fetched ? 1 : 0);
+        QCOMPARE(!cache->cachedFile(url(path)).isEmpty(), cached);
+        QCOMPARE(cancelledDone.count() + cancelledFailed.count(), 0);
+        QTRY_VERIFY(!cancelled); // the request is deleted all the same
+        if (otherDone)
+            QCOMPARE(otherDone->count(), 1);
+        const QStringList parts = QDir(cache->folder()).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY(parts.isEmpty());
+    }
+
     // A cache closed (the application quits) while downloads run and wait: nothing breaks and
     // no partial file is left behind.
     void closingWhileDownloadingLeavesNothingBehind()
@@ -477,6 +533,79 @@ private slots:
         QVERIFY(QDir(again->folder()).entryList(QDir::Files).isEmpty());
         QVERIFY(!fetch(*again, url(QStringLiteral("/keep.jpg"))).isEmpty());
         QCOMPARE(m_server.requestCount(QStringLiteral("/keep.jpg")), 2);
+    }
+
+    // The application's cache is emptied at every start: it reads no index from the last run.
+    void indexIsNotReadWhenTheStartEmptiesIt()
+    {
+        serveImage(QStringLiteral("/earlier.jpg"));
+        {
+            auto cache = makeCache();
+            QVERIFY(!fetch(*cache, url(QStringLiteral("/earlier.jpg"))).isEmpty());
+        }
+        CustomCacheManager::Config config;
+        config.folder = m_dir->filePath(QStringLiteral("customCacheKey"));
+        config.readIndex = false;
+        CustomCacheManager cache(config);
+        QCOMPARE(cache.fileCount(), 0);
+        QVERIFY(cache.cachedFile(url(QStringLiteral("/earlier.jpg"))).isEmpty());
+    }
+
+    // Emptying takes every file out of the folder in one step and deletes them on a worker; a
+    // download that runs meanwhile, or starts right after, is stored and served.
+    void emptyingLeavesRunningAndNewDownloadsAlone()
+    {
+        auto cache = makeCache();
+        QStringList old;
+        for (int i = 0; i < 30; ++i) {
+            const QString path = QStringLiteral("/old/%1.jpg").arg(i);
+            serveImage(path);
+            old << fetch(*cache, url(path));
+            QVERIFY(!old.last().isEmpty());
+        }
+        cache->flushIndex();
+        const QByteArray slow = TestImages::jpeg(QSize(200, 150), 3);
+        m_server.on(QStringLiteral("/running.jpg"),
+                    LoopbackHttpServer::Response::bytes(slow, "image/jpeg").withDelay(300));
+        CacheRequest *running = cache->getImage(url(QStringLiteral("/running.jpg")));
+        QSignalSpy runningDone(running, &CacheRequest::finished);
+        QTRY_COMPARE(m_server.requestCount(QStringLiteral("/running.jpg")), 1);
+
+        cache->emptyCache();
+        QCOMPARE(cache->fileCount(), 0);
+        for (const QString &file : std::as_const(old))
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        QVERIFY(!QFile::exists(cache->indexPath()));
+        serveImage(QStringLiteral("/new.jpg"));
+        const QString fresh = fetch(*cache, url(QStringLiteral("/new.jpg")));
+        QVERIFY(!fresh.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(runningDone.count(), 1, 5000);
+        const QString runningFile = runningDone.first().first().toString();
+
+        CustomCacheManager::waitForBackgroundDeletes();
+        QVERIFY(QFile::exists(fresh));
+        QVERIFY(QFile::exists(runningFile));
+        QCOMPARE(cache->cachedFile(url(QStringLiteral("/running.jpg"))), runningFile);
+        QCOMPARE(cache->fileCount(), 2);
+        // Nothing is left beside the folder once the worker is done.
+        const QStringList beside = QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(beside, QStringList{QStringLiteral("customCacheKey")});
+    }
+
+    // A run that ended before its worker finished leaves a moved-aside folder: the next
+    // owner of the cache deletes it.
+    void leftoverEmptiedFolderIsDeletedAtTheNextStart()
+    {
+        const QString leftover = m_dir->filePath(QStringLiteral("customCacheKey.emptied-0123"));
+        QVERIFY(QDir().mkpath(leftover));
+        QFile file(leftover + QStringLiteral("/abc"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        auto cache = makeCache();
+        CustomCacheManager::waitForBackgroundDeletes();
+        QVERIFY(!QFile::exists(leftover));
+        QVERIFY(QFileInfo(cache->folder()).isDir());
     }
 
     void damagedIndexStartsEmpty_data()

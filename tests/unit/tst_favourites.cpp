@@ -2,6 +2,7 @@
 // rules (front insertion, the 301 bound, duplicates, first-match removal), the loads and
 // their double decoding against a loopback server, and a round trip through fotarium-server.
 #include "build_config.h"
+#include "collect_image_list_model.h"
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "loopback_http_server.h"
@@ -152,6 +153,39 @@ private slots:
         QTRY_COMPARE(m_http->requestCount("/AddCollectAlbum"), 1);
     }
 
+    void requestOutlivesTheScreen_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("path");
+        QTest::addRow("add image") << "addImage" << "/AddCollectImage";
+        QTest::addRow("cancel image") << "cancelImage" << "/CancelCollectImage";
+        QTest::addRow("add model") << "addModel" << "/AddCollectName";
+        QTest::addRow("cancel category") << "cancelAlbum" << "/CancelCollectAlbum";
+    }
+
+    // The star is tapped and the screen closed at once: the mirror has changed, so the server
+    // must still hear of it; only the screen's callback is dropped.
+    void requestOutlivesTheScreen()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, path);
+        user()->setUserId(42);
+        user()->setCollectImageList({image(3, 120)});
+        user()->setCollectAlbumList({category(12, "Nordic Light")});
+        m_http->on(path, Response::json(200, R"({"code":200})").withDelay(200));
+        auto *screen = new QObject;
+        bool called = false;
+        auto done = [&called](bool) { called = true; };
+        if (op == "addImage") fav()->addCollectImage(image(3, 121), screen, done);
+        if (op == "cancelImage") fav()->cancelCollectImage(3, 120, screen, done);
+        if (op == "addModel") fav()->addCollectModel(model(7, "林若溪"), screen, done);
+        if (op == "cancelAlbum") fav()->cancelCollectAlbum(12, screen, done);
+        delete screen;
+        QTRY_COMPARE(m_http->requestCount(path), 1);
+        QTest::qWait(400); // the delayed answer arrives after the screen is gone
+        QVERIFY(!called);
+    }
+
     void removingAnAbsentEntrySendsNothing()
     {
         user()->setCollectImageList({image(3, 120)});
@@ -251,6 +285,86 @@ private slots:
         QCOMPARE(user()->collectAlbumList().size(), count);
         if (ok && count)
             QVERIFY(fav()->isCollectAlbum(4));
+    }
+
+    void badFavouriteIsSkipped_data()
+    {
+        QTest::addColumn<QList<int>>("bad"); // positions of the entries that are no albums
+        QTest::addColumn<int>("shown");
+        QTest::addRow("first page, middle") << QList<int>{1} << 5;
+        QTest::addRow("later page, first") << QList<int>{3} << 5;
+        QTest::addRow("later page, all") << QList<int>{3, 4, 5} << 3;
+        QTest::addRow("every one") << QList<int>{0, 1, 2, 3, 4, 5} << 0;
+    }
+
+    // One favourite whose data went bad must not stop the favourites page: the others show,
+    // the bad one is logged and left out, and paging goes on past it without asking for the
+    // same page again.
+    void badFavouriteIsSkipped()
+    {
+        QFETCH(QList<int>, bad);
+        QFETCH(int, shown);
+        constexpr int total = 6;
+        constexpr int served = 3; // this server hands out three a page, whatever is asked
+        m_http->on("/GetUserCollectImageInfo", [bad, total, served](const LoopbackHttpServer::Request &request) {
+            const int start = QJsonDocument::fromJson(request.body).object().value("startIndex").toInt();
+            QJsonArray list;
+            for (int i = start; i < qMin(total, start + served); ++i) {
+                if (bad.contains(i))
+                    list.append(QJsonObject{{"type", "三"}, {"title", i}});
+                else
+                    list.append(QJsonObject::fromVariantMap(image(3, 100 + i)));
+            }
+            const QByteArray plain = QJsonDocument(QJsonObject{{"totalCount", total}, {"list", list}}).toJson(QJsonDocument::Compact);
+            return Response::json(200, QJsonDocument(QJsonObject{{"data", encrypt(plain)}}).toJson(QJsonDocument::Compact));
+        });
+        user()->setUserId(42);
+        CollectImageListModel model;
+        model.loadFirstPage();
+        QTRY_COMPARE(model.status(), AlbumListModel::Ready);
+        QCOMPARE(model.nextStart(), served);
+        QVERIFY(model.reachedEnd());
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.nextStart(), total);
+        QCOMPARE(model.count(), shown);
+        QCOMPARE(model.footerText(), QStringLiteral("到底了"));
+        for (const AlbumEntry &entry : model.entries())
+            QVERIFY(!bad.contains(entry.imageId - 100));
+        // At the end: no further request, however often the grid reaches its end.
+        QVERIFY(!model.reachedEnd());
+        model.onScrollUpdate(500, 500);
+        QTest::qWait(50);
+        QCOMPARE(m_http->requestCount("/GetUserCollectImageInfo"), 2);
+    }
+
+    // A later page that fails says so in the extra cell; a tap on it asks again.
+    void failedLaterFavouritesPageCanBeRetried()
+    {
+        auto calls = std::make_shared<int>(0);
+        m_http->on("/GetUserCollectImageInfo", [calls](const LoopbackHttpServer::Request &request) {
+            if (++*calls == 2)
+                return Response::json(500, R"({"code":500})");
+            const int start = QJsonDocument::fromJson(request.body).object().value("startIndex").toInt();
+            QJsonArray list;
+            for (int i = start; i < qMin(4, start + 2); ++i)
+                list.append(QJsonObject::fromVariantMap(image(3, 100 + i)));
+            const QByteArray plain = QJsonDocument(QJsonObject{{"totalCount", 4}, {"list", list}}).toJson(QJsonDocument::Compact);
+            return Response::json(200, QJsonDocument(QJsonObject{{"data", encrypt(plain)}}).toJson(QJsonDocument::Compact));
+        });
+        CollectImageListModel model;
+        model.loadFirstPage();
+        QTRY_COMPARE(model.status(), AlbumListModel::Ready);
+        QVERIFY(!model.retryFooter());
+        QVERIFY(model.reachedEnd());
+        QTRY_VERIFY(!model.loading());
+        QVERIFY(model.footerFailed());
+        QCOMPARE(model.footerText(), QStringLiteral("加载失败, 点击重试"));
+        QCOMPARE(model.count(), 2);
+        QVERIFY(model.retryFooter());
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.count(), 4);
+        QVERIFY(!model.footerFailed());
+        QCOMPARE(model.footerText(), QStringLiteral("到底了"));
     }
 
     // The three kinds through the real server: additions, the login step's loads, removals.

@@ -137,6 +137,52 @@ private slots:
         QCOMPARE(states.at(1).first().value<MainState>().kind, int(MainBloc::GoToTopState));
     }
 
+    // "回主页" pushes a second main frame over the first; going back must leave the first frame
+    // on its own tab: its buttons and the go-to-top/refresh events act on that tab's feed.
+    void stackedFramesKeepTheirOwnTab()
+    {
+        ServerInfo::instance()->setHomeShowTypeList(
+            QJsonDocument::fromJson(R"([{"type":1,"title":"x"},{"type":2,"title":"y"}])").array().toVariantList());
+        auto send = [](int event) {
+            QSignalSpy states(MainBloc::instance(), &MainBloc::stateChanged);
+            MainBloc::instance()->add(event);
+            QVERIFY(states.wait(1000));
+        };
+        ImagePageController lower;
+        ImageRandomPageController lowerFeed;
+        lowerFeed.setArguments({{"type", 2}, {"index", 3}});
+        lowerFeed.setHomePage(&lower);
+        QSignalSpy lowerTop(&lowerFeed, &HomeFeedController::goToTopRequested);
+        lower.onTabChanged(3);
+        send(MainBloc::HomeBtnShowEvent);
+        send(MainBloc::GoToTopEvent);
+        QCOMPARE(lowerTop.count(), 1);
+
+        {
+            ImagePageController upper; // the new frame starts on its first tab
+            lower.setActive(false);   // and hides the one beneath
+            ImageMostNewPageController upperNewest;
+            upperNewest.setArguments({{"index", 1}});
+            upperNewest.setHomePage(&upper);
+            QSignalSpy upperTop(&upperNewest, &HomeFeedController::goToTopRequested);
+            QCOMPARE(AppGlobal::instance()->homeTabIndex(), 0);
+            QVERIFY(!upper.goTopButtonVisible());
+            upper.onTabChanged(1);
+            send(MainBloc::GoToTopEvent);
+            QCOMPARE(upperTop.count(), 1);
+            QCOMPARE(lowerTop.count(), 1); // the hidden frame stays still
+            QCOMPARE(lower.currentIndex(), 3);
+        }
+
+        lower.setActive(true); // back on top
+        QCOMPARE(AppGlobal::instance()->homeTabIndex(), 3);
+        send(MainBloc::HomeBtnShowEvent);
+        QVERIFY(lower.refreshButtonVisible());
+        QVERIFY(lower.goTopButtonVisible());
+        send(MainBloc::GoToTopEvent);
+        QCOMPARE(lowerTop.count(), 2);
+    }
+
     void noticeShowsOnlyWithTextAndForTenSeconds()
     {
         ImagePageController controller;
@@ -267,6 +313,39 @@ private slots:
             QCOMPARE(commend.model()->count(), 2);
         else
             QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
+    }
+
+    // The very first answer cannot be read: the feed shows the failure (not an empty grid that
+    // looks like a feed without albums), and a retry that gets a good answer shows the albums.
+    void unreadableFirstRecommendationShowsTheFailure_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addRow("decrypts to an array, not a string")
+            << answerWithData(encrypt(R"([{"type":1,"imageId":2,"title":"t","coverUrl":"/c"}])"));
+        QTest::addRow("decrypts to no JSON") << answerWithData(encrypt("[[["));
+        QTest::addRow("inner string not JSON") << answerWithData(encrypt("\"[{\\\"type\\\":1,\""));
+        QTest::addRow("inner array holds no albums") << answerWithData(encrypt("\"[1,2]\""));
+    }
+
+    void unreadableFirstRecommendationShowsTheFailure()
+    {
+        QFETCH(QByteArray, answer);
+        LoopbackHttpServer server;
+        server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answer));
+        HttpRequest::instance()->setBaseUrl(server.baseUrl());
+        ImageHomeRandomCommendPageController commend;
+        commend.loadDataAsync();
+        QVERIFY(QTest::qWaitFor([&] { return commend.model()->status() != AlbumListModel::Loading; }, 5000));
+        QCOMPARE(commend.model()->status(), AlbumListModel::Error);
+        QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
+
+        const QJsonArray albums{QJsonObject{{"type", 1}, {"imageId", 5}, {"title", "甲"}, {"coverUrl", "/1/5/cover.jpg"}}};
+        const QByteArray inner = QJsonDocument(albums).toJson(QJsonDocument::Compact);
+        const QByteArray good = QJsonDocument(QJsonArray{QString::fromUtf8(inner)}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answerWithData(encrypt(good))));
+        commend.loadDataAsync();
+        QVERIFY(waitReady(commend.model()));
+        QCOMPARE(commend.model()->count(), 1);
     }
 };
 

@@ -1,6 +1,7 @@
 // The preference file under damage and contention: broken files are read as empty and kept
 // aside before they are overwritten, an unusable location fails without losing the running
-// values, and two processes writing at once leave one valid file with every key.
+// values, two processes writing at once leave one valid file with every key, and a burst of
+// changes is written once while reads see it at once.
 #include "settings_preference_store.h"
 #include "setting_util.h"
 #include "shared_preferences_util.h"
@@ -13,13 +14,20 @@ namespace {
 
 constexpr int writesPerProcess = 50;
 
-// Child: writes its own keys one by one, each write synced to the shared file.
+// Child: writes its own keys one by one, each write flushed to the shared file at once.
 int runWriter(const QString &path, const QString &prefix)
 {
     SettingsPreferenceStore store(path);
-    for (int i = 0; i < writesPerProcess; ++i)
+    for (int i = 0; i < writesPerProcess; ++i) {
         store.setString(QStringLiteral("%1%2").arg(prefix).arg(i), QString::number(i));
+        store.flush();
+    }
     return 0;
+}
+
+QString fileValue(const QString &path, const QString &key)
+{
+    return QSettings(path, QSettings::IniFormat).value(key).toString();
 }
 
 } // namespace
@@ -53,6 +61,7 @@ private slots:
         QCOMPARE(SettingUtil::instance()->brightness(), 2);
 
         store.setString(QStringLiteral("time"), QStringLiteral("2"));
+        store.flush();
         const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("preferences.ini.broken-*")});
         QCOMPARE(copies.size(), 1);
         QFile copy(dir.filePath(copies.first()));
@@ -63,6 +72,50 @@ private slots:
         QCOMPARE(reread.status(), QSettings::NoError);
         QCOMPARE(reread.value(QStringLiteral("time")).toString(), QStringLiteral("2"));
         SharedPreferencesUtil::setStore(nullptr);
+    }
+
+    // A burst of changes: every read sees the new value at once; the file is written once,
+    // shortly after the last change, and holds all of them.
+    void writesAreGatheredAndReadsSeeThemAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        SettingsPreferenceStore(path).setString(QStringLiteral("theme"), QStringLiteral("1"));
+        SettingsPreferenceStore store(path);
+        QElapsedTimer burst;
+        burst.start();
+        for (int i = 0; i < 20; ++i)
+            store.setString(QStringLiteral("theme"), QString::number(i));
+        store.setBool(QStringLiteral("use_account"), true);
+        store.setString(QStringLiteral("gone"), QStringLiteral("x"));
+        store.remove(QStringLiteral("gone"));
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("19"));
+        QVERIFY(store.getBool(QStringLiteral("use_account")));
+        QVERIFY(!store.contains(QStringLiteral("gone")));
+        QCOMPARE(store.getString(QStringLiteral("gone"), QStringLiteral("-")), QStringLiteral("-"));
+        QVERIFY(store.hasPendingWrites());
+        if (burst.elapsed() < SettingsPreferenceStore::kFlushDelayMs - 50)
+            QCOMPARE(fileValue(path, QStringLiteral("theme")), QStringLiteral("1")); // not yet written
+
+        QTRY_VERIFY(!store.hasPendingWrites());
+        QCOMPARE(fileValue(path, QStringLiteral("theme")), QStringLiteral("19"));
+        QCOMPARE(fileValue(path, QStringLiteral("use_account")), QStringLiteral("true"));
+        QVERIFY(!QSettings(path, QSettings::IniFormat).contains(QStringLiteral("gone")));
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("19"));
+    }
+
+    // A change not yet written is written when the store goes away (the end of the run).
+    void closingWritesWhatIsPending()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        {
+            SettingsPreferenceStore store(path);
+            store.setString(QStringLiteral("time"), QStringLiteral("4"));
+            store.remove(QStringLiteral("account"));
+        }
+        QCOMPARE(fileValue(path, QStringLiteral("time")), QStringLiteral("4"));
+        QCOMPARE(SettingsPreferenceStore(path).getString(QStringLiteral("time"), QString()), QStringLiteral("4"));
     }
 
     void goodFileIsNotCopied()

@@ -71,6 +71,52 @@ private slots:
         QVERIFY2(!routes->pop(), "the only route cannot be popped");
         QCOMPARE(routes->routeNames().size(), 1);
     }
+
+    void recordsOnlyWhatTheNavigatorCarriedOut_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList before{"/", "/SettingPage"};
+        for (bool ok : {true, false}) {
+            const char *outcome = ok ? "made" : "failed";
+            QTest::addRow("push %s", outcome) << "push" << ok
+                                              << (ok ? QStringList{"/", "/SettingPage", "/AboutPage"} : before);
+            QTest::addRow("replace %s", outcome) << "replace" << ok
+                                                 << (ok ? QStringList{"/", "/AboutPage"} : before);
+            // The old screens are cleared before the new one is tried.
+            QTest::addRow("push removing all %s", outcome) << "pushAndRemoveAll" << ok
+                                                           << (ok ? QStringList{"/AboutPage"} : QStringList());
+        }
+    }
+
+    // A screen that cannot be made leaves the names as the navigator's stack really is.
+    void recordsOnlyWhatTheNavigatorCarriedOut()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, carriedOut);
+        QFETCH(QStringList, expected);
+        RouteManager *routes = RouteManager::instance();
+        QVERIFY(routes->pushAndRemoveAll(QStringLiteral("/")));
+        QVERIFY(routes->push(QStringLiteral("/SettingPage")));
+
+        QObject navigator;
+        auto answer = [&] { routes->reportTransition(carriedOut); };
+        connect(routes, &RouteManager::pushRequested, &navigator, answer);
+        connect(routes, &RouteManager::replaceRequested, &navigator, answer);
+        connect(routes, &RouteManager::pushAndRemoveAllRequested, &navigator, answer);
+        QSignalSpy changed(routes, &RouteManager::routeNamesChanged);
+        bool result = false;
+        if (op == "push") result = routes->push(QStringLiteral("/AboutPage"));
+        if (op == "replace") result = routes->replace(QStringLiteral("/AboutPage"));
+        if (op == "pushAndRemoveAll") result = routes->pushAndRemoveAll(QStringLiteral("/AboutPage"));
+        QCOMPARE(result, carriedOut);
+        QCOMPARE(routes->routeNames(), expected);
+        QCOMPARE(changed.isEmpty(), routes->routeNames() == QStringList({"/", "/SettingPage"}));
+        disconnect(routes, nullptr, &navigator, nullptr);
+        // The next request without an answer is not taken for a failure.
+        QVERIFY(routes->push(QStringLiteral("/DownloadPage")));
+    }
 };
 
 QTEST_MAIN(TestRouteManager)

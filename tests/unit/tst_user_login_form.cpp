@@ -251,6 +251,7 @@ private slots:
         QCOMPARE(m_store->getString(QStringLiteral("email"), {}), QStringLiteral("alice@example.com"));
         QCOMPARE(m_store->getBool(QStringLiteral("use_account")), useAccount);
         QVERIFY(!m_store->contains(QStringLiteral("password")));
+        m_store->flush(); // what reaches the file, written now instead of shortly after
         QFile prefs(m_store->filePath());
         QVERIFY(prefs.open(QIODevice::ReadOnly));
         QVERIFY(!prefs.readAll().contains(kPassword.toUtf8()));

@@ -6,6 +6,7 @@
 #include "user.h"
 #include "user_manager.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
 
@@ -24,7 +25,9 @@ QString CollectImageListModel::footerText() const
 {
     if (m_loading)
         return QStringLiteral("努力加载中...");
-    if (m_totalCount == count())
+    if (m_pageFailed)
+        return pageFailedText();
+    if (m_nextStart >= m_totalCount)
         return QStringLiteral("到底了");
     return QStringLiteral("上拉加载更多");
 }
@@ -40,7 +43,7 @@ void CollectImageListModel::loadFirstPage()
 
 bool CollectImageListModel::reachedEnd()
 {
-    if (m_loading || m_firstInFlight || count() >= m_totalCount)
+    if (m_loading || m_firstInFlight || m_nextStart >= m_totalCount)
         return false;
     m_loading = true;
     emit pagingChanged();
@@ -54,6 +57,26 @@ void CollectImageListModel::onScrollUpdate(qreal offset, qreal maxExtent)
     m_lastOffset = offset;
     if (offset >= maxExtent - 0.5)
         reachedEnd();
+}
+
+std::optional<QList<AlbumEntry>> CollectImageListModel::readEntries(const QJsonValue &list, int *received,
+                                                                    QString *error)
+{
+    if (!list.isArray()) {
+        *error = QStringLiteral("\"list\" is not an array");
+        return std::nullopt;
+    }
+    const QJsonArray array = list.toArray();
+    *received = int(array.size());
+    QList<AlbumEntry> entries;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        QString why;
+        if (std::optional<AlbumEntry> entry = AlbumEntry::fromJson(array.at(i), &why))
+            entries.append(*entry);
+        else
+            LogPrinter::log(QStringLiteral("/GetUserCollectImageInfo: favourite %1 skipped: %2").arg(m_nextStart + i).arg(why));
+    }
+    return entries;
 }
 
 void CollectImageListModel::requestPage(bool first)
@@ -74,6 +97,7 @@ void CollectImageListModel::onPage(bool first, const HttpResult &result)
 
     QString error = result.error;
     std::optional<QList<AlbumEntry>> entries;
+    int received = 0; // elements of the page, bad ones included
     int total = -1;
     if (result.ok) {
         const QJsonValue data = result.answer.value(QStringLiteral("data"));
@@ -89,19 +113,22 @@ void CollectImageListModel::onPage(bool first, const HttpResult &result)
                 error = QStringLiteral("\"totalCount\" is not a count");
             else {
                 total = int(t);
-                entries = AlbumEntry::listFromJson(object.value(QStringLiteral("list")), &error);
+                entries = readEntries(object.value(QStringLiteral("list")), &received, &error);
             }
         }
     }
+    m_pageFailed = !entries && !first;
     if (!entries) {
         LogPrinter::log(QStringLiteral("/GetUserCollectImageInfo (startIndex %1) failed: %2").arg(m_nextStart).arg(error));
         emit pagingChanged();
         notifyFooterChanged();
         return; // a first page keeps its progress indicator and is asked again at the next draw
     }
-    m_totalCount = total;
+    m_nextStart += received;
+    // A page that brings nothing while more were announced ends the list (the server's count
+    // was too high), so the end of the grid does not ask for the same page again and again.
+    m_totalCount = received == 0 && total > m_nextStart ? m_nextStart : total;
     appendEntries(*entries);
-    m_nextStart += int(entries->size());
     emit pagingChanged();
     notifyFooterChanged();
     setStatus(Ready);

@@ -3,7 +3,10 @@
 // the catalogue's paged lists, the answer's whole "data" is encrypted and its "list" is a
 // plain array inside it. Paging works as in the other album grids: the first page when the
 // grid is drawn (repeated while nothing has arrived), the next one when the grid reaches its
-// end; a failed next page clears `loading`, so the next arrival at the end tries again.
+// end. A failed next page clears `loading` and the extra cell says "加载失败, 点击重试": a tap
+// on it or the next arrival at the end tries again. An entry of a page that is not an album
+// (a favourite whose data went bad) is logged and skipped; the others still show, and the
+// next page starts after every element received.
 
 #include <QTimer>
 
@@ -30,6 +33,8 @@ public:
     bool loading() const { return m_loading; }
     QString footerText() const override;
     bool footerBusy() const override { return m_loading; }
+    bool footerFailed() const override { return m_pageFailed && !m_loading; }
+    Q_INVOKABLE bool retryFooter() override { return m_pageFailed && reachedEnd(); }
 
     Q_INVOKABLE void loadFirstPage();
     Q_INVOKABLE bool reachedEnd();
@@ -42,10 +47,13 @@ signals:
 private:
     void requestPage(bool first);
     void onPage(bool first, const HttpResult &result);
+    // The page's album entries, bad ones logged and left out; `received` counts them all.
+    std::optional<QList<AlbumEntry>> readEntries(const QJsonValue &list, int *received, QString *error);
     int m_nextStart = 0;
     int m_totalCount = 0;
     bool m_loading = false;
     bool m_firstInFlight = false;
+    bool m_pageFailed = false; // the last next-page request failed
     qreal m_lastOffset = 0;
     QTimer m_restoreTimer;
 };

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QCoreApplication>
+#include <QPointer>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -122,11 +123,16 @@ void UserFavourites::post(const QString &path, const QString &itemId, const QStr
                           Result done)
 {
     // The body's key order is irrelevant; "user_id" must be a JSON integer.
+    // The mirror has already changed, so the request belongs to this keeper and outlives the
+    // screen that asked: a screen closed at once must not leave mirror and server apart. Only
+    // the answer to the screen is dropped when the screen is gone.
     const QJsonObject body{{"user_id", user()->userId()}, {"item_id", itemId}, {"collect", collect}};
-    HttpRequest::instance()->post(path, body, context ? context : this, [path, done](const HttpResult &result) {
+    const QPointer<QObject> caller(context);
+    const bool hasCaller = context != nullptr;
+    HttpRequest::instance()->post(path, body, this, [path, done, caller, hasCaller](const HttpResult &result) {
         if (!result.ok)
             LogPrinter::log(QStringLiteral("%1 failed: %2").arg(path, result.error));
-        if (done)
+        if (done && (!hasCaller || caller))
             done(result.ok);
     });
 }

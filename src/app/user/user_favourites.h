@@ -14,7 +14,8 @@
 // a mirror holding more than 300 entries first loses its last one. Removals take the first
 // matching entry; with none, nothing is sent and the result is false. Loads send nothing
 // while nobody is signed in. Every callback runs later on the calling thread and is skipped
-// when `context` was destroyed first.
+// when `context` was destroyed first; an addition or removal is still carried to the server
+// then, since its mirror has already changed.
 
 #include <QObject>
 #include <QVariantList>

@@ -39,6 +39,9 @@ Item {
 
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
+    // The failure form's "重试" was pressed (shown for a list that is not paged when canRetry).
+    signal retryRequested()
+    property bool canRetry: false
 
     function goToTop() {
         scrollAnimation.to = grid.originY - grid.topMargin
@@ -178,6 +181,11 @@ Item {
                     id: footer
                     objectName: "gridFooterCell"
                     readonly property string text: cell.footerText
+                    // After a failed page the cell asks again when tapped.
+                    TapHandler {
+                        enabled: root.albumModel !== null && root.albumModel.footerFailed
+                        onTapped: root.albumModel.retryFooter()
+                    }
                     Row {
                         id: footerRow
                         anchors.centerIn: parent
@@ -264,5 +272,15 @@ Item {
         anchors.fill: parent
         visible: root.albumModel !== null && root.albumModel.status === AlbumListModel.Error
         text: root.albumModel ? root.albumModel.errorText : ""
+        // A paged list loads its first page again; other lists offer this when their owner
+        // handles retryRequested (canRetry).
+        Button {
+            objectName: "albumGridRetry"
+            visible: root.paged || root.canRetry
+            text: "重试"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 2 + 40
+            onClicked: root.paged ? root.albumModel.loadFirstPage() : root.retryRequested()
+        }
     }
 }

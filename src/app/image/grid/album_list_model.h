@@ -25,6 +25,8 @@ class AlbumListModel : public QAbstractListModel
     Q_PROPERTY(bool hasFooter READ hasFooter WRITE setHasFooter NOTIFY hasFooterChanged)
     Q_PROPERTY(QString footerText READ footerText NOTIFY footerChanged)
     Q_PROPERTY(bool footerBusy READ footerBusy NOTIFY footerChanged)
+    // The extra cell tells of a failed page; a tap on it (retryFooter) asks again.
+    Q_PROPERTY(bool footerFailed READ footerFailed NOTIFY footerChanged)
 
 public:
     enum Status { Idle, Loading, Ready, Error };
@@ -69,6 +71,11 @@ public:
     void setHasFooter(bool hasFooter);
     virtual QString footerText() const { return m_footerText; }
     virtual bool footerBusy() const { return false; }
+    virtual bool footerFailed() const { return false; }
+    // The extra cell was tapped: a list whose last page failed asks for it again.
+    Q_INVOKABLE virtual bool retryFooter() { return false; }
+    // The text of the extra cell after a failed page.
+    static QString pageFailedText() { return QStringLiteral("加载失败, 点击重试"); }
     // The fixed text of the extra cell (the paged model computes its own).
     void setFixedFooterText(const QString &text);
 

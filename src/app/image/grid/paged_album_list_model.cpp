@@ -96,6 +96,8 @@ QString PagedAlbumListModel::footerText() const
 {
     if (m_loading)
         return QStringLiteral("努力加载中...");
+    if (m_pageFailed)
+        return pageFailedText();
     if (m_totalCount == count())
         return QStringLiteral("到底了");
     return QStringLiteral("上拉加载更多");
@@ -180,6 +182,7 @@ void PagedAlbumListModel::finishPage(bool first, bool ok, int totalCount, const 
     else
         m_loading = false;
 
+    m_pageFailed = !ok && !first;
     if (!ok) {
         LogPrinter::log(QStringLiteral("%1 (startIndex %2) failed: %3").arg(m_endpoint).arg(m_nextStart).arg(error));
         if (first)

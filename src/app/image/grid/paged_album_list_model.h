@@ -15,8 +15,8 @@
 // first load is repeated on the next draw; a delivered one never is). The next page is asked
 // for only when the grid has reached its end, while no page request is out and fewer albums
 // than totalCount have arrived. A failed next page leaves the albums as they were, clears
-// `loading` and logs the error, so the extra cell says "上拉加载更多" again and the next
-// arrival at the end tries once more.
+// `loading` and logs the error; the extra cell then says "加载失败, 点击重试", and a tap on it
+// or the next arrival at the end tries once more.
 
 #include <QJsonObject>
 #include <QTimer>
@@ -62,6 +62,8 @@ public:
 
     QString footerText() const override;
     bool footerBusy() const override { return m_loading; }
+    bool footerFailed() const override { return m_pageFailed && !m_loading; }
+    Q_INVOKABLE bool retryFooter() override { return m_pageFailed && reachedEnd(); }
 
     // The request body of the page starting at nextStart.
     QJsonObject pageRequest() const;
@@ -98,6 +100,7 @@ private:
     int m_totalCount = 0;
     bool m_loading = false;
     bool m_firstInFlight = false;
+    bool m_pageFailed = false; // the last next-page request failed
     qreal m_lastOffset = 0;
     QTimer m_restoreTimer;
 };

@@ -10,12 +10,15 @@ Item {
     objectName: "imageHomeRandomCommendPage"
 
     property var arguments: ({})
+    // The home page this feed belongs to: its selected tab and whether it is on top.
+    property ImagePageController homePage: null
     readonly property alias controller: controller
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
 
     ImageHomeRandomCommendPageController {
         id: controller
         arguments: page.arguments
+        homePage: page.homePage
         onBannerRedrawRequested: {
             if (grid.view.headerItem)
                 grid.view.headerItem.initData()
@@ -30,6 +33,8 @@ Item {
         placeholderHeight: 0.25 * page.windowHeight
         ownScrollBar: false
         preparedAhead: page.windowHeight
+        canRetry: true
+        onRetryRequested: controller.loadDataAsync()
         header: Item {
             readonly property alias banner: banner
             function initData() { banner.initData() }

@@ -9,12 +9,15 @@ Item {
     objectName: "imageMostNewPage"
 
     property var arguments: ({})
+    // The home page this feed belongs to: its selected tab and whether it is on top.
+    property ImagePageController homePage: null
     readonly property alias controller: controller
     readonly property alias grid: grid
 
     ImageMostNewPageController {
         id: controller
         arguments: page.arguments
+        homePage: page.homePage
         onGoToTopRequested: grid.goToTop()
     }
 

@@ -16,6 +16,9 @@ Item {
 
     ImagePageController {
         id: controller
+        // A main frame pushed over this one hides it: its feeds then leave F5 and the
+        // buttons to the frame on top.
+        active: page.visible
     }
 
     TabBar {
@@ -112,15 +115,15 @@ Item {
 
                 Component {
                     id: commendFeed
-                    ImageHomeRandomCommendPage { arguments: feedLoader.feedArguments }
+                    ImageHomeRandomCommendPage { arguments: feedLoader.feedArguments; homePage: page.controller }
                 }
                 Component {
                     id: newestFeed
-                    ImageMostNewPage { arguments: feedLoader.feedArguments }
+                    ImageMostNewPage { arguments: feedLoader.feedArguments; homePage: page.controller }
                 }
                 Component {
                     id: typeFeed
-                    ImageRandomPage { arguments: feedLoader.feedArguments }
+                    ImageRandomPage { arguments: feedLoader.feedArguments; homePage: page.controller }
                 }
             }
         }

@@ -10,12 +10,15 @@ Item {
     objectName: "imageRandomPage"
 
     property var arguments: ({})
+    // The home page this feed belongs to: its selected tab and whether it is on top.
+    property ImagePageController homePage: null
     readonly property alias controller: controller
     readonly property alias grid: grid
 
     ImageRandomPageController {
         id: controller
         arguments: page.arguments
+        homePage: page.homePage
         onGoToTopRequested: grid.goToTop()
     }
 
@@ -26,6 +29,8 @@ Item {
         showTitles: true
         pullToRefresh: true
         onPulledDown: controller.loadDataAsync()
+        canRetry: true
+        onRetryRequested: controller.loadDataAsync()
     }
 
     Component.onCompleted: controller.loadDataAsync()

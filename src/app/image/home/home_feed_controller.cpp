@@ -1,6 +1,7 @@
 #include "home_feed_controller.h"
 
 #include "app_global.h"
+#include "image_page_controller.h"
 #include "main_bloc.h"
 
 HomeFeedController::HomeFeedController(QObject *parent) : QObject(parent)
@@ -17,8 +18,18 @@ void HomeFeedController::setArguments(const QVariantMap &arguments)
     emit argumentsChanged();
 }
 
+void HomeFeedController::setHomePage(ImagePageController *page)
+{
+    if (m_homePage == page)
+        return;
+    m_homePage = page;
+    emit homePageChanged();
+}
+
 bool HomeFeedController::isInFront() const
 {
+    if (m_homePage)
+        return m_homePage->isInFront(m_tabIndex);
     return m_tabIndex >= 0 && AppGlobal::instance()->homeTabIndex() == m_tabIndex;
 }
 

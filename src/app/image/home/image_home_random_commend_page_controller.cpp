@@ -49,7 +49,7 @@ void ImageHomeRandomCommendPageController::onAnswer(const HttpResult &result)
     }
 
     // Two decodings: the plain text is a JSON string, which holds the JSON array. A failure
-    // in either keeps the albums shown before.
+    // in either keeps the albums shown before; with none shown, it is the load's failure.
     std::optional<QList<AlbumEntry>> entries;
     const std::optional<QJsonValue> outer = AesEncrypt::parseJsonValue(*plain, &error);
     if (outer && !outer->isString())
@@ -59,9 +59,15 @@ void ImageHomeRandomCommendPageController::onAnswer(const HttpResult &result)
         if (inner)
             entries = AlbumEntry::listFromJson(*inner, &error);
     }
-    if (!entries)
+    if (!entries) {
         LogPrinter::log(QStringLiteral("/CoverRandom could not be decoded: %1").arg(error));
-    else
+        // With nothing shown before, an empty grid would look like a feed without albums.
+        if (m_model->count() == 0) {
+            m_model->setError(error);
+            return;
+        }
+    } else {
         m_model->setEntries(*entries);
+    }
     m_model->setStatus(AlbumListModel::Ready);
 }

@@ -46,6 +46,17 @@ void ImagePageController::onTabChanged(int index)
     MainBloc::instance()->add(MainBloc::HomeBtnShowEvent);
 }
 
+void ImagePageController::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    // Back on top: the shared index is this page's again.
+    if (m_active)
+        AppGlobal::instance()->setHomeTabIndex(m_currentIndex);
+}
+
 void ImagePageController::refresh()
 {
     MainBloc::instance()->add(MainBloc::ReFreshEvent);
@@ -64,7 +75,7 @@ void ImagePageController::onState(const MainState &state)
 
 void ImagePageController::updateButtons()
 {
-    const int index = AppGlobal::instance()->homeTabIndex();
+    const int index = m_currentIndex;
     const bool refresh = index != 1; // the newest feed ignores refreshes
     const bool goTop = index != 0;   // the recommendation feed has no go-to-top
     if (refresh == m_refreshVisible && goTop == m_goTopVisible)

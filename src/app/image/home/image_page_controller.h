@@ -1,6 +1,8 @@
 #pragma once
 // The home page: the tab row over the feeds, the running notice of the first 10 seconds and
-// the two floating buttons (refresh, go to top) that talk to MainBloc.
+// the two floating buttons (refresh, go to top) that talk to MainBloc. Each home page keeps its
+// own tab index, so a main frame pushed over another and left again does not move the lower
+// one's tabs; AppGlobal::homeTabIndex follows the active page.
 
 #include <QObject>
 #include <QTimer>
@@ -21,6 +23,9 @@ class ImagePageController : public QObject
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY showNoticeChanged)
     Q_PROPERTY(bool refreshButtonVisible READ refreshButtonVisible NOTIFY buttonsChanged)
     Q_PROPERTY(bool goTopButtonVisible READ goTopButtonVisible NOTIFY buttonsChanged)
+    // Whether this home page is the one the person sees: a main frame pushed over another
+    // leaves the lower one inactive until it is on top again.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
     static constexpr int kNoticeMs = 10000;
@@ -36,6 +41,10 @@ public:
     QString noticeText() const;
     bool refreshButtonVisible() const { return m_refreshVisible; }
     bool goTopButtonVisible() const { return m_goTopVisible; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    // Whether the feed of tab `tabIndex` is in front: this page is active and shows that tab.
+    bool isInFront(int tabIndex) const { return m_active && tabIndex >= 0 && tabIndex == m_currentIndex; }
 
     // The tab selection reported a new index.
     Q_INVOKABLE void onTabChanged(int index);
@@ -47,6 +56,7 @@ signals:
     void currentIndexChanged();
     void showNoticeChanged();
     void buttonsChanged();
+    void activeChanged();
 
 private:
     void onState(const MainState &state);
@@ -57,5 +67,6 @@ private:
     bool m_noticeFlag = true;
     bool m_refreshVisible = true;
     bool m_goTopVisible = false;
+    bool m_active = true;
     QTimer m_noticeTimer;
 };

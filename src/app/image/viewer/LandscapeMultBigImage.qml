@@ -91,12 +91,13 @@ RoutePage {
             }
 
             // Once every image built for this page is shown, the next page's images are fetched
-            // into the disk cache.
+            // into the disk cache. The check runs only until that is done, and only while the
+            // viewer is the screen in front (a main frame pushed over it hides it).
             Timer {
                 objectName: "prefetchCheck"
                 interval: 300
                 repeat: true
-                running: controller.loaded && controller.currentPage + 1 < controller.pageCount
+                running: controller.loaded && !controller.followingPagePrefetched && page.visible
                 onTriggered: {
                     const items = list.contentItem.children
                     for (let i = 0; i < items.length; ++i) {
@@ -235,7 +236,9 @@ RoutePage {
     function openZoom(url) {
         if (zoomView)
             return
-        zoomView = zoomComponent.createObject(page, { imageUrl: url, viewWidth: page.w, viewHeight: page.h })
+        // The view's size stays bound to the window (ZoomImage's own default), so a resize
+        // while it is open keeps the image layer over the whole view.
+        zoomView = zoomComponent.createObject(page, { imageUrl: url })
         zoomView.closed.connect(() => {
             page.zoomView = null
             if (keyHandler)

@@ -8,6 +8,7 @@ import Fotarium
 Popup {
     id: zoom
     property string imageUrl
+    // The live size of the area the view fills (the window), never a copy taken at opening.
     property real viewWidth: parent ? parent.width : 0
     property real viewHeight: parent ? parent.height : 0
     readonly property alias controller: controller

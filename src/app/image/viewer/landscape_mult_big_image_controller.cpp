@@ -28,6 +28,7 @@ void LandscapeMultBigImageController::onPathsLoaded()
     m_pageCount = pageCountFor(n);
     m_lastPageCount = lastPageCountFor(n);
     emit pagesChanged();
+    emit prefetchedChanged();
 }
 
 QString LandscapeMultBigImageController::pageIndicator() const
@@ -73,6 +74,12 @@ void LandscapeMultBigImageController::prefetchFollowingPage()
     const QStringList urls = followingPageImageUrls();
     for (const QString &url : urls)
         CustomCacheManager::instance()->prefetch(url);
+    emit prefetchedChanged();
+}
+
+bool LandscapeMultBigImageController::followingPagePrefetched() const
+{
+    return m_currentPage + 1 >= m_pageCount || m_prefetchedPage == m_currentPage + 1;
 }
 
 void LandscapeMultBigImageController::setCurrentPage(int page)
@@ -81,6 +88,7 @@ void LandscapeMultBigImageController::setCurrentPage(int page)
         return;
     m_currentPage = page;
     emit currentPageChanged();
+    emit prefetchedChanged();
 }
 
 void LandscapeMultBigImageController::nextPage()

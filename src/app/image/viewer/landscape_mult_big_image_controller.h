@@ -16,6 +16,7 @@ class LandscapeMultBigImageController : public AlbumImageController
     Q_PROPERTY(int pageCount READ pageCount NOTIFY pagesChanged)
     Q_PROPERTY(int lastPageCount READ lastPageCount NOTIFY pagesChanged)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
+    Q_PROPERTY(bool followingPagePrefetched READ followingPagePrefetched NOTIFY prefetchedChanged)
     Q_PROPERTY(int shownCount READ shouldShowCount NOTIFY shownCountChanged)
     Q_PROPERTY(QStringList pageImageUrls READ pageImageUrls NOTIFY shownCountChanged)
     Q_PROPERTY(QString pageIndicator READ pageIndicator NOTIFY shownCountChanged)
@@ -57,6 +58,9 @@ public:
     // Once the current page is shown: the next page's images go into the disk cache, so that
     // turning the page shows them from disk. Each page is fetched ahead once.
     Q_INVOKABLE void prefetchFollowingPage();
+    // Whether the page after the current one has been fetched ahead already (or there is none):
+    // the viewer then stops watching for the moment to do it.
+    bool followingPagePrefetched() const;
     Q_INVOKABLE void lastPage();
     // The page list's choice.
     Q_INVOKABLE void switchToPage(int page);
@@ -71,6 +75,7 @@ public:
 signals:
     void pagesChanged();
     void currentPageChanged();
+    void prefetchedChanged();
     void shownCountChanged();
     void scrollGeometryChanged();
     // The list should move to `offset` (a jump: the step animations last 1 ms).
