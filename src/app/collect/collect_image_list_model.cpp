@@ -1,137 +1,65 @@
 #include "collect_image_list_model.h"
 
 #include "aes_encrypt.h"
-#include "http_request.h"
 #include "log_printer.h"
 #include "user.h"
 #include "user_manager.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 #include <cmath>
 
-CollectImageListModel::CollectImageListModel(QObject *parent) : AlbumListModel(parent)
-{
-    setHasFooter(true);
-    m_restoreTimer.setSingleShot(true);
-    m_restoreTimer.setInterval(kRestoreDelayMs);
-    connect(&m_restoreTimer, &QTimer::timeout, this, [this] {
-        if (m_lastOffset > 1)
-            emit restoreOffsetRequested(m_lastOffset);
-    });
-}
+namespace {
 
-QString CollectImageListModel::footerText() const
+// "data": the encrypted text of {"totalCount": n, "list": [album entries]}.
+PagedAlbumListModel::Page readFavourites(const QJsonObject &answer, int startIndex)
 {
-    if (m_loading)
-        return QStringLiteral("努力加载中...");
-    if (m_pageFailed)
-        return pageFailedText();
-    if (m_nextStart >= m_totalCount)
-        return QStringLiteral("到底了");
-    return QStringLiteral("上拉加载更多");
-}
-
-void CollectImageListModel::loadFirstPage()
-{
-    if (m_totalCount > 0 || m_firstInFlight)
-        return;
-    m_firstInFlight = true;
-    setStatus(Loading);
-    requestPage(true);
-}
-
-bool CollectImageListModel::reachedEnd()
-{
-    if (m_loading || m_firstInFlight || m_nextStart >= m_totalCount)
-        return false;
-    m_loading = true;
-    emit pagingChanged();
-    notifyFooterChanged();
-    requestPage(false);
-    return true;
-}
-
-void CollectImageListModel::onScrollUpdate(qreal offset, qreal maxExtent)
-{
-    m_lastOffset = offset;
-    if (offset >= maxExtent - 0.5)
-        reachedEnd();
-}
-
-std::optional<QList<AlbumEntry>> CollectImageListModel::readEntries(const QJsonValue &list, int *received,
-                                                                    QString *error)
-{
+    PagedAlbumListModel::Page page;
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!data.isString()) {
+        page.error = QStringLiteral("the answer has no encrypted \"data\"");
+        return page;
+    }
+    const std::optional<QJsonValue> plain = AesEncrypt::decryptJson(data.toString(), &page.error);
+    if (!plain)
+        return page;
+    const QJsonObject object = plain->toObject();
+    const double total = object.value(QStringLiteral("totalCount")).toDouble(-1);
+    if (!plain->isObject() || total < 0 || std::floor(total) != total || total > 2147483647.0) {
+        page.error = QStringLiteral("\"totalCount\" is not a count");
+        return page;
+    }
+    const QJsonValue list = object.value(QStringLiteral("list"));
     if (!list.isArray()) {
-        *error = QStringLiteral("\"list\" is not an array");
-        return std::nullopt;
+        page.error = QStringLiteral("\"list\" is not an array");
+        return page;
     }
     const QJsonArray array = list.toArray();
-    *received = int(array.size());
-    QList<AlbumEntry> entries;
     for (qsizetype i = 0; i < array.size(); ++i) {
         QString why;
         if (std::optional<AlbumEntry> entry = AlbumEntry::fromJson(array.at(i), &why))
-            entries.append(*entry);
+            page.entries.append(*entry);
         else
-            LogPrinter::log(QStringLiteral("/GetUserCollectImageInfo: favourite %1 skipped: %2").arg(m_nextStart + i).arg(why));
+            LogPrinter::log(QStringLiteral("/GetUserCollectImageInfo: favourite %1 skipped: %2").arg(startIndex + i).arg(why));
     }
-    return entries;
+    page.ok = true;
+    page.totalCount = int(total);
+    page.received = int(array.size());
+    return page;
 }
 
-void CollectImageListModel::requestPage(bool first)
+} // namespace
+
+CollectImageListModel::CollectImageListModel(QObject *parent) : PagedAlbumListModel(parent)
 {
-    const QJsonObject body{{"user_id", UserManager::instance()->user()->userId()},
-                           {"startIndex", m_nextStart},
-                           {"requestCount", kPageSize}};
-    HttpRequest::instance()->post(QStringLiteral("/GetUserCollectImageInfo"), body, this,
-                                  [this, first](const HttpResult &result) { onPage(first, result); });
+    setEndpoint(QStringLiteral("/GetUserCollectImageInfo"));
+    setPageSize(kPageSize);
+    setRestoresOffset(true);
+    setPageReader(readFavourites);
 }
 
-void CollectImageListModel::onPage(bool first, const HttpResult &result)
+QJsonObject CollectImageListModel::pageRequest() const
 {
-    if (first)
-        m_firstInFlight = false;
-    else
-        m_loading = false;
-
-    QString error = result.error;
-    std::optional<QList<AlbumEntry>> entries;
-    int received = 0; // elements of the page, bad ones included
-    int total = -1;
-    if (result.ok) {
-        const QJsonValue data = result.answer.value(QStringLiteral("data"));
-        std::optional<QJsonValue> plain;
-        if (!data.isString())
-            error = QStringLiteral("the answer has no encrypted \"data\"");
-        else
-            plain = AesEncrypt::decryptJson(data.toString(), &error);
-        if (plain) {
-            const QJsonObject object = plain->toObject();
-            const double t = object.value(QStringLiteral("totalCount")).toDouble(-1);
-            if (!plain->isObject() || t < 0 || std::floor(t) != t || t > 2147483647.0)
-                error = QStringLiteral("\"totalCount\" is not a count");
-            else {
-                total = int(t);
-                entries = readEntries(object.value(QStringLiteral("list")), &received, &error);
-            }
-        }
-    }
-    m_pageFailed = !entries && !first;
-    if (!entries) {
-        LogPrinter::log(QStringLiteral("/GetUserCollectImageInfo (startIndex %1) failed: %2").arg(m_nextStart).arg(error));
-        emit pagingChanged();
-        notifyFooterChanged();
-        return; // a first page keeps its progress indicator and is asked again at the next draw
-    }
-    m_nextStart += received;
-    // A page that brings nothing while more were announced ends the list (the server's count
-    // was too high), so the end of the grid does not ask for the same page again and again.
-    m_totalCount = received == 0 && total > m_nextStart ? m_nextStart : total;
-    appendEntries(*entries);
-    emit pagingChanged();
-    notifyFooterChanged();
-    setStatus(Ready);
-    if (m_totalCount > 0)
-        m_restoreTimer.start();
+    QJsonObject body = PagedAlbumListModel::pageRequest();
+    body.insert(QStringLiteral("user_id"), UserManager::instance()->user()->userId());
+    return body;
 }

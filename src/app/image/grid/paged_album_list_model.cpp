@@ -8,17 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
-namespace {
-
-struct Page {
-    bool ok = false;
-    int totalCount = 0;
-    QList<AlbumEntry> entries;
-    QString error;
-};
-
-// "data" of a paged answer: {"totalCount": n, "list": <encrypted JSON array of entries>}.
-Page readPage(const QJsonObject &answer)
+PagedAlbumListModel::Page PagedAlbumListModel::readCataloguePage(const QJsonObject &answer, int)
 {
     Page page;
     const QJsonValue data = answer.value(QStringLiteral("data"));
@@ -46,8 +36,6 @@ Page readPage(const QJsonObject &answer)
     page.entries = std::move(*entries);
     return page;
 }
-
-} // namespace
 
 PagedAlbumListModel::PagedAlbumListModel(QObject *parent) : AlbumListModel(parent)
 {
@@ -98,7 +86,7 @@ QString PagedAlbumListModel::footerText() const
         return QStringLiteral("努力加载中...");
     if (m_pageFailed)
         return pageFailedText();
-    if (m_totalCount == count())
+    if (m_nextStart >= m_totalCount)
         return QStringLiteral("到底了");
     return QStringLiteral("上拉加载更多");
 }
@@ -122,7 +110,7 @@ void PagedAlbumListModel::loadFirstPage()
 
 bool PagedAlbumListModel::reachedEnd()
 {
-    if (m_loading || m_firstInFlight || count() >= m_totalCount)
+    if (m_loading || m_firstInFlight || m_nextStart >= m_totalCount)
         return false;
     m_loading = true;
     emit pagingChanged();
@@ -158,7 +146,9 @@ void PagedAlbumListModel::requestPage(bool first)
 void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
 {
     if (!result.ok) {
-        finishPage(first, false, 0, {}, result.error);
+        Page failed;
+        failed.error = result.error;
+        finishPage(first, failed);
         return;
     }
     // A page of thousands of albums takes milliseconds to decrypt and read: a worker does it,
@@ -168,39 +158,39 @@ void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
     auto *watcher = new QFutureWatcher<Page>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, first] {
         watcher->deleteLater();
-        const Page page = watcher->result();
-        finishPage(first, page.ok, page.totalCount, page.entries, page.error);
+        finishPage(first, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([answer = result.answer] { return readPage(answer); }));
+    watcher->setFuture(QtConcurrent::run([read = m_readPage, answer = result.answer, start = m_nextStart] {
+        return read(answer, start);
+    }));
 }
 
-void PagedAlbumListModel::finishPage(bool first, bool ok, int totalCount, const QList<AlbumEntry> &entries,
-                                     const QString &error)
+void PagedAlbumListModel::finishPage(bool first, const Page &page)
 {
     if (first)
         m_firstInFlight = false;
     else
         m_loading = false;
 
-    m_pageFailed = !ok && !first;
-    if (!ok) {
-        LogPrinter::log(QStringLiteral("%1 (startIndex %2) failed: %3").arg(m_endpoint).arg(m_nextStart).arg(error));
+    m_pageFailed = !page.ok && !first;
+    if (!page.ok) {
+        LogPrinter::log(QStringLiteral("%1 (startIndex %2) failed: %3").arg(m_endpoint).arg(m_nextStart).arg(page.error));
         if (first)
-            setError(error); // totalCount stays 0: the next draw repeats the first load
+            setError(page.error); // totalCount stays 0: the next draw repeats the first load
         emit pagingChanged();
         notifyFooterChanged();
-        emit pageFinished(0, error);
+        emit pageFinished(0, page.error);
         return;
     }
 
-    m_totalCount = totalCount;
-    const int received = int(entries.size());
-    appendEntries(entries);
+    const int received = page.received >= 0 ? page.received : int(page.entries.size());
     m_nextStart += received;
+    m_totalCount = received == 0 && page.totalCount > m_nextStart ? m_nextStart : page.totalCount;
+    appendEntries(page.entries);
     emit pagingChanged();
     notifyFooterChanged();
     setStatus(Ready);
     if (m_restoresOffset && m_totalCount > 0)
         m_restoreTimer.start();
-    emit pageFinished(received, QString());
+    emit pageFinished(int(page.entries.size()), QString());
 }

@@ -16,11 +16,17 @@
 // for only when the grid has reached its end, while no page request is out and fewer albums
 // than totalCount have arrived. A failed next page leaves the albums as they were, clears
 // `loading` and logs the error; the extra cell then says "加载失败, 点击重试", and a tap on it
-// or the next arrival at the end tries once more.
+// or the next arrival at the end tries once more. A page that brings nothing while more were
+// announced ends the list (the server's count was too high), so the end of the grid does not
+// ask for the same page again and again.
+//
+// Lists whose answers come in another shape give their own page reader (it runs on a worker)
+// and, where the request needs more than the extra keys, override pageRequest().
 
 #include <QJsonObject>
 #include <QTimer>
 #include <QVariantMap>
+#include <functional>
 
 #include "album_list_model.h"
 
@@ -42,6 +48,22 @@ class PagedAlbumListModel : public AlbumListModel
 public:
     static constexpr int kRestoreDelayMs = 30;
 
+    // One page as read from an answer.
+    struct Page {
+        bool ok = false;
+        int totalCount = 0;
+        QList<AlbumEntry> entries;
+        // Elements of the page, entries left out included (-1: as many as `entries`); the
+        // next page starts after them.
+        int received = -1;
+        QString error;
+    };
+    // Reads a page from the answer to the request that started at `startIndex`. Runs on a
+    // worker thread: it must touch nothing but its arguments.
+    using PageReader = std::function<Page(const QJsonObject &answer, int startIndex)>;
+    // The catalogue's shape: "data" {"totalCount": n, "list": <encrypted JSON array>}.
+    static Page readCataloguePage(const QJsonObject &answer, int startIndex);
+
     explicit PagedAlbumListModel(QObject *parent = nullptr);
 
     QString endpoint() const { return m_endpoint; }
@@ -54,6 +76,7 @@ public:
     // (restoreOffsetRequested) when it is above 1 pixel.
     bool restoresOffset() const { return m_restoresOffset; }
     void setRestoresOffset(bool restores);
+    void setPageReader(PageReader reader) { m_readPage = std::move(reader); }
 
     int nextStart() const { return m_nextStart; }
     int totalCount() const { return m_totalCount; }
@@ -66,7 +89,7 @@ public:
     Q_INVOKABLE bool retryFooter() override { return m_pageFailed && reachedEnd(); }
 
     // The request body of the page starting at nextStart.
-    QJsonObject pageRequest() const;
+    virtual QJsonObject pageRequest() const;
 
     // The list is drawn: loads the first page unless one has been delivered or is on its way.
     Q_INVOKABLE void loadFirstPage();
@@ -90,11 +113,12 @@ signals:
 private:
     void requestPage(bool first);
     void onPage(bool first, const HttpResult &result);
-    void finishPage(bool first, bool ok, int totalCount, const QList<AlbumEntry> &entries, const QString &error);
+    void finishPage(bool first, const Page &page);
 
     QString m_endpoint;
     int m_pageSize = 50;
     QVariantMap m_extraRequest;
+    PageReader m_readPage = readCataloguePage;
     bool m_restoresOffset = false;
     int m_nextStart = 0;
     int m_totalCount = 0;
