@@ -6,7 +6,9 @@
 // With FOTARIUM_SCREENSHOT_DIR=<folder> the tests also write screenshots there.
 #include "qml_warning_guard.h"
 #include "aes_encrypt.h"
+#include "album_image_controller.h"
 #include "app_harness.h"
+#include "custom_cache_manager.h"
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "landscape_mult_big_image_controller.h"
@@ -24,6 +26,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QJsonArray>
+#include <QClipboard>
 #include <QtTest>
 
 namespace {
@@ -399,6 +402,50 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(c->followingPagePrefetched(), 20000);
             QTRY_VERIFY(!check->property("running").toBool());
         }
+    }
+
+    void copyPutsTheImageOrItsAddressOnTheClipboard_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("address");
+        QTest::addRow("portrait, image") << QSize(600, 960) << false;
+        QTest::addRow("portrait, address") << QSize(600, 960) << true;
+        QTest::addRow("landscape, image") << QSize(1800, 960) << false;
+        QTest::addRow("landscape, address") << QSize(1800, 960) << true;
+    }
+
+    // Ctrl+C copies the full picture in view (pixels as the image server sent them), Ctrl+Shift+C
+    // its address; a toast says so.
+    void copyPutsTheImageOrItsAddressOnTheClipboard()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, address);
+        QQuickItem *screen = openAlbum(m_album, window);
+        QVERIFY(screen);
+        auto *c = m_app.findController<AlbumImageController>(screen);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->loaded(), 10000);
+        const QString url = c->imageUrl(0);
+        QVERIFY(!url.isEmpty());
+        QGuiApplication::clipboard()->clear();
+        Toast::instance()->hide();
+        QTest::keyClick(m_app.window(), Qt::Key_C, address ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        if (address) {
+            QTRY_COMPARE(QGuiApplication::clipboard()->text(), url);
+            QCOMPARE(Toast::instance()->text(), QStringLiteral("图片地址已复制"));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::clipboard()->image().isNull(), 10000);
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("图片已复制"));
+        // The same picture the image server hands out, at its full size.
+        std::optional<QString> file;
+        CustomCacheManager::instance()->getSingleFile(url, this, [&](const QString &path, const QString &) { file = path; });
+        QTRY_VERIFY(file.has_value());
+        const QImage served(*file);
+        QVERIFY(!served.isNull());
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), served.size());
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), served.convertToFormat(QImage::Format_RGB32));
     }
 
     void portraitViewerShowsImagesPlaysAndSaves()

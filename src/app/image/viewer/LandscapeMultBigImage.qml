@@ -54,6 +54,17 @@ RoutePage {
         focus: true
 
         Keys.onPressed: (event) => {
+            // Ctrl+C copies the image in view (the one across the upper part of the list),
+            // Ctrl+Shift+C its address.
+            if (event.key === Qt.Key_C && (event.modifiers & Qt.ControlModifier)) {
+                const row = Math.max(0, list.indexAt(list.width / 2, list.contentY + list.height * 0.25))
+                if (event.modifiers & Qt.ShiftModifier)
+                    controller.copyImageAddress(controller.imageIndexAt(row))
+                else
+                    controller.copyImage(controller.imageIndexAt(row))
+                event.accepted = true
+                return
+            }
             event.accepted = controller.switchPageKeyboardListener(event.key, true, event.isAutoRepeat)
         }
         Keys.onReleased: (event) => {

@@ -52,7 +52,16 @@ RoutePage {
         focus: true
 
         // Keyboard paging; a held key keeps turning pages at a pace the eye can follow.
+        // Ctrl+C copies the image shown, Ctrl+Shift+C its address.
         Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_C && (event.modifiers & Qt.ControlModifier)) {
+                if (event.modifiers & Qt.ShiftModifier)
+                    controller.copyImageAddress(controller.currentIndex)
+                else
+                    controller.copyImage(controller.currentIndex)
+                event.accepted = true
+                return
+            }
             switch (event.key) {
             case Qt.Key_Down: case Qt.Key_Right: case Qt.Key_PageDown: case Qt.Key_Space:
                 controller.pageKey(true, event.isAutoRepeat); event.accepted = true; break

@@ -1,5 +1,7 @@
 #include "album_image_controller.h"
 
+#include "album_image_clipboard.h"
+
 #include "aes_encrypt.h"
 #include "http_request.h"
 #include "log_printer.h"
@@ -230,4 +232,14 @@ void AlbumImageController::cancelCollect()
         m_collectBusy = false;
         setIsCollected(!ok);
     });
+}
+
+void AlbumImageController::copyImage(int index) const
+{
+    AlbumImageClipboard::copyImage(imageUrl(index));
+}
+
+void AlbumImageController::copyImageAddress(int index) const
+{
+    AlbumImageClipboard::copyAddress(imageUrl(index));
 }

@@ -66,6 +66,10 @@ public:
     Q_INVOKABLE QString imageUrl(int index) const;
     Q_INVOKABLE QString thumbnailUrl(int index) const;
 
+    // Ctrl+C and Ctrl+Shift+C: the full image at `index`, or its address, to the clipboard.
+    Q_INVOKABLE void copyImage(int index) const;
+    Q_INVOKABLE void copyImageAddress(int index) const;
+
     // The favourite button: adds the album when it is not a favourite, else removes it; the
     // button then shows what the server accepted.
     Q_INVOKABLE void toggleCollect();
