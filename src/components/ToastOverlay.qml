@@ -27,7 +27,9 @@ Popup {
         font.pixelSize: 16
         text: Toast.text
     }
-    width: Math.min(Math.ceil(toastMetrics.advanceWidth) + leftPadding + rightPadding + 2, maximumWidth)
+    // Room for the toast's button, when it offers one.
+    readonly property real actionWidth: Toast.actionText !== "" ? actionButton.implicitWidth + 12 : 0
+    width: Math.min(Math.ceil(toastMetrics.advanceWidth) + actionWidth + leftPadding + rightPadding + 2, maximumWidth)
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round(parent.height * 0.88 - height) : 0
     leftPadding: 20
@@ -44,16 +46,43 @@ Popup {
         radius: Math.min(height / 2, 20)
         color: ThemeProvider.dark ? "#E6E6E6" : "#323232"
     }
-    contentItem: Label {
-        objectName: "toastText"
-        text: Toast.text
-        textFormat: Text.PlainText
-        color: ThemeProvider.dark ? "#1C1B1F" : "#FFFFFF"
-        font.pixelSize: 16
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
+    contentItem: Item {
+        implicitHeight: Math.max(toastText.implicitHeight, actionButton.visible ? actionButton.implicitHeight : 0)
+        Label {
+            id: toastText
+            objectName: "toastText"
+            width: parent.width - toast.actionWidth
+            anchors.verticalCenter: parent.verticalCenter
+            text: Toast.text
+            textFormat: Text.PlainText
+            color: ThemeProvider.dark ? "#1C1B1F" : "#FFFFFF"
+            font.pixelSize: 16
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        // The toast's action, drawn as a bold underlined word in the toast's own text colour.
+        AbstractButton {
+            id: actionButton
+            objectName: "toastAction"
+            visible: Toast.actionText !== ""
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            padding: 4
+            text: Toast.actionText
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            focusPolicy: Qt.NoFocus
+            contentItem: Label {
+                text: actionButton.text
+                color: toastText.color
+                font.pixelSize: 16
+                font.bold: true
+                font.underline: true
+            }
+            onClicked: Toast.triggerAction()
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "http_request.h"
 #include "landscape_mult_big_image_controller.h"
 #include "load_data_page_controller.h"
+#include "platform.h"
 #include "portrait_browse_big_image_controller.h"
 #include "route_manager.h"
 #include "server_info.h"
@@ -32,6 +33,21 @@
 namespace {
 
 constexpr const char *kAccount = "viewer_e2e";
+
+} // namespace
+
+namespace {
+
+// Stands in for the desktop: remembers what it was asked to open.
+class RecordingUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
 
 } // namespace
 
@@ -508,6 +524,18 @@ private slots:
         QVERIFY(image.open(QIODevice::ReadOnly));
         QVERIFY(image.read(2) == QByteArray("\xFF\xD8"));
         QVERIFY(image.size() > 1000);
+
+        // The toast offers to open the folder, through the platform's URL opener.
+        QCOMPARE(Toast::instance()->actionText(), QStringLiteral("打开文件夹"));
+        auto opener = std::make_unique<RecordingUrlOpener>();
+        RecordingUrlOpener *recorder = opener.get();
+        Platform::instance().setUrlOpener(std::move(opener));
+        QQuickItem *action = nullptr;
+        QTRY_VERIFY((action = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("toastAction")))) && action->isVisible());
+        click(action);
+        QTRY_COMPARE(recorder->opened, QList<QUrl>{QUrl::fromLocalFile(downloads)});
+        QVERIFY(!Toast::instance()->showing());
+        Platform::instance().setUrlOpener(nullptr);
     }
 
     void portraitPageListAndHorizontalPager()

@@ -7,6 +7,8 @@
 #include "toast.h"
 
 #include <QDir>
+#include <QUrl>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -199,7 +201,12 @@ void PortraitBrowseBigImageController::save()
     AlbumImageSaver::save(url, folder, [guard](const AlbumImageSaver::Result &result) {
         // The toast shows even when the viewer has closed meanwhile; a failed download shows none.
         if (result.ok())
-            Toast::instance()->show(QStringLiteral("下载成功, 路径:") + QDir::toNativeSeparators(result.path));
+            Toast::instance()->showWithAction(QStringLiteral("下载成功, 路径:") + QDir::toNativeSeparators(result.path),
+                                              QStringLiteral("打开文件夹"), [folder = QFileInfo(result.path).absolutePath()] {
+                                                  // Our own Downloads folder: a local path, never an address from outside.
+                                                  if (UrlOpener *opener = Platform::instance().urlOpener())
+                                                      opener->open(QUrl::fromLocalFile(folder));
+                                              });
         else if (!result.downloadFailed)
             Toast::instance()->show(QStringLiteral("保存失败"));
         if (!guard)
