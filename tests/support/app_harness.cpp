@@ -144,3 +144,23 @@ QJsonObject AppHarness::post(const QString &path, const QJsonObject &body)
         qWarning("%s: no answer", qPrintable(path));
     return answer;
 }
+
+bool AppHarness::click(QQuickItem *target) const
+{
+    if (!target || !target->isVisible())
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+bool AppHarness::isShown(QQuickItem *item)
+{
+    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
+        return false;
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        if (!p->isVisible() || p->opacity() <= 0)
+            return false;
+    }
+    return true;
+}

@@ -28,6 +28,11 @@ public:
     template <typename T>
     T *findController(QQuickItem *screen) const { return screen ? screen->findChild<T *>() : nullptr; }
 
+    // A left click at the centre of `target`, as a person taps it; false when it is not visible.
+    bool click(QQuickItem *target) const;
+    // Shown as a person sees it: visible and opaque up the whole chain, of some size, in a window.
+    static bool isShown(QQuickItem *item);
+
     // Sends a key press (and release) to the window.
     void pressKey(Qt::Key key, bool autoRepeat = false) const;
     // Types `text` into whatever holds the focus, one character at a time, as a keyboard does.

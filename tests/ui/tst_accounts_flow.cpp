@@ -60,14 +60,7 @@ private:
     }
 
     // A real mouse click in the middle of the item.
-    bool click(QQuickItem *target)
-    {
-        if (!target || !target->isVisible())
-            return false;
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
+    bool click(QQuickItem *target) const { return m_app.click(target); }
 
     // Focuses the field and types into it as a user would.
     void type(QQuickItem *field, const QString &text)

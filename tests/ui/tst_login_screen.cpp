@@ -27,14 +27,7 @@ private:
         return qobject_cast<QQuickItem *>(found);
     }
 
-    bool click(QQuickItem *target)
-    {
-        if (!target || !target->isVisible())
-            return false;
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
+    bool click(QQuickItem *target) const { return m_app.click(target); }
 
     void type(QQuickItem *field, const QString &text)
     {

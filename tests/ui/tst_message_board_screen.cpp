@@ -28,17 +28,6 @@ using Response = LoopbackHttpServer::Response;
 
 namespace {
 
-// Shown as a person sees it: visible up the whole chain and of some size.
-bool isShown(QQuickItem *item)
-{
-    if (!item || item->width() <= 0 || item->height() <= 0 || !item->window())
-        return false;
-    for (QQuickItem *p = item; p; p = p->parentItem()) {
-        if (!p->isVisible() || p->opacity() <= 0)
-            return false;
-    }
-    return true;
-}
 
 QJsonObject fixtureNote(int index, const QString &name, const QString &text)
 {
@@ -71,7 +60,7 @@ private:
 
     bool click(QQuickItem *target) const
     {
-        if (!isShown(target))
+        if (!AppHarness::isShown(target))
             return false;
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -170,18 +159,18 @@ private slots:
         QQuickItem *board = openBoard();
         QVERIFY(board);
         QQuickItem *spinner = item(QStringLiteral("boardLoading"), board);
-        QTRY_VERIFY(isShown(spinner));
+        QTRY_VERIFY(AppHarness::isShown(spinner));
         // Centred in the whole body.
         const QPointF centre = spinner->mapToItem(board, QPointF(spinner->width() / 2, spinner->height() / 2));
         QVERIFY(qAbs(centre.x() - board->width() / 2) < 2);
-        QVERIFY(!isShown(item(QStringLiteral("noteInput"), board)));
-        QVERIFY(!isShown(item(QStringLiteral("sendButton"), board)));
-        QVERIFY(!isShown(item(QStringLiteral("boardLoadFailure"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("noteInput"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("sendButton"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("boardLoadFailure"), board)));
 
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("noteInput"), board)), 5000);
-        QVERIFY(isShown(item(QStringLiteral("sendButton"), board)));
-        QVERIFY(!isShown(spinner));
-        QTRY_VERIFY(isShown(item(QStringLiteral("note_0"), board)));
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(item(QStringLiteral("noteInput"), board)), 5000);
+        QVERIFY(AppHarness::isShown(item(QStringLiteral("sendButton"), board)));
+        QVERIFY(!AppHarness::isShown(spinner));
+        QTRY_VERIFY(AppHarness::isShown(item(QStringLiteral("note_0"), board)));
     }
 
     // No answer is said in place, and both a tap and F5 load the board again.
@@ -200,10 +189,10 @@ private slots:
         QQuickItem *board = openBoard();
         QVERIFY(board);
         QQuickItem *failure = item(QStringLiteral("boardLoadFailure"), board);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(failure), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(failure), 10000);
         QVERIFY(failure->property("text").toString().contains(QStringLiteral("加载失败")));
-        QVERIFY(!isShown(item(QStringLiteral("boardLoading"), board)));
-        QVERIFY(!isShown(item(QStringLiteral("noteInput"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("boardLoading"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("noteInput"), board)));
         const int triedBefore = m_fixture.requestCount("/GetNotes");
 
         m_fixture.on("/GetNotes", Response::json(200, notesAnswer({fixtureNote(5, "乙", "重试后出现")})));
@@ -211,20 +200,20 @@ private slots:
             m_app.pressKey(Qt::Key_F5);
         else
             QVERIFY(click(failure));
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("noteInput"), board)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(item(QStringLiteral("noteInput"), board)), 5000);
         QCOMPARE(m_fixture.requestCount("/GetNotes"), triedBefore + 1);
-        QVERIFY(!isShown(failure));
-        QTRY_VERIFY(isShown(item(QStringLiteral("note_0"), board)));
+        QVERIFY(!AppHarness::isShown(failure));
+        QTRY_VERIFY(AppHarness::isShown(item(QStringLiteral("note_0"), board)));
 
         // A later reload that fails says so in the list's place; the input stays.
         m_fixture.on("/GetNotes", Response::drop());
         m_app.pressKey(Qt::Key_F5);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("boardLoadFailure"), board)), 10000);
-        QVERIFY(isShown(item(QStringLiteral("noteInput"), board)));
-        QVERIFY(!isShown(item(QStringLiteral("noteList"), board)));
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(item(QStringLiteral("boardLoadFailure"), board)), 10000);
+        QVERIFY(AppHarness::isShown(item(QStringLiteral("noteInput"), board)));
+        QVERIFY(!AppHarness::isShown(item(QStringLiteral("noteList"), board)));
         m_fixture.on("/GetNotes", Response::json(200, notesAnswer({fixtureNote(5, "乙", "重试后出现")})));
         QVERIFY(click(item(QStringLiteral("boardLoadFailure"), board)));
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(item(QStringLiteral("noteList"), board)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(item(QStringLiteral("noteList"), board)), 5000);
     }
 
     // One primary-coloured line between entries (a note with its replies), none between a
@@ -245,7 +234,7 @@ private slots:
         QQuickItem *board = openBoard();
         QVERIFY(board);
         QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(list = item(QStringLiteral("noteList"), board)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(list = item(QStringLiteral("noteList"), board)), 10000);
         QList<QQuickItem *> shown;
         QTRY_VERIFY((shown = tiles(list)).size() >= 4);
         // Top down: note B, its two replies, note A.
@@ -259,7 +248,7 @@ private slots:
             auto *divider = item(QStringLiteral("entryDivider"), tile);
             QVERIFY(divider);
             const bool entryStart = tile->objectName().startsWith(QLatin1String("note_")) && tile->objectName() != QLatin1String("note_0");
-            QVERIFY2(isShown(divider) == entryStart, qPrintable(tile->objectName()));
+            QVERIFY2(AppHarness::isShown(divider) == entryStart, qPrintable(tile->objectName()));
             if (entryStart) {
                 QCOMPARE(divider->height(), 1.0);
                 QCOMPARE(divider->width(), tile->width());
@@ -289,7 +278,7 @@ private slots:
         const int row = noteRow(controller->notes(), target);
         QCOMPARE(row, 0);
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY(isShown(tile = item(QStringLiteral("note_0"), board)));
+        QTRY_VERIFY(AppHarness::isShown(tile = item(QStringLiteral("note_0"), board)));
         QVERIFY(click(tile));
         QObject *replyPage = m_app.find(QStringLiteral("replyPage"));
         QVERIFY(replyPage);
@@ -322,7 +311,7 @@ private slots:
         QQuickItem *board = openBoard();
         QVERIFY(board);
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(tile = item(QStringLiteral("note_1"), board)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(tile = item(QStringLiteral("note_1"), board)), 5000);
         QVERIFY(click(tile));
         QObject *replyPage = m_app.find(QStringLiteral("replyPage"));
         QTRY_VERIFY(replyPage->property("opened").toBool());
@@ -351,7 +340,7 @@ private slots:
         auto *controller = board->findChild<MessageBoardController *>();
         QTRY_VERIFY_WITH_TIMEOUT(controller->loaded(), 10000);
         QQuickItem *list = item(QStringLiteral("noteList"), board);
-        QTRY_VERIFY(isShown(list));
+        QTRY_VERIFY(AppHarness::isShown(list));
         QTRY_VERIFY(list->property("contentHeight").toReal() > 3 * list->height());
 
         // Scrolled down to the middle of the board.
@@ -376,7 +365,7 @@ private slots:
         QCOMPARE(textAtTop(), topBefore);
         // Scrolling back up reaches the new note.
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        QTRY_VERIFY(isShown(item(QStringLiteral("note_0"), board)));
+        QTRY_VERIFY(AppHarness::isShown(item(QStringLiteral("note_0"), board)));
         Screenshots::save(m_app.window(), QStringLiteral("board-wide-dark"));
     }
 };

@@ -57,16 +57,6 @@ void collectVisible(QQuickItem *item, QList<QQuickItem *> *out)
         collectVisible(child, out);
 }
 
-bool isShown(QQuickItem *item)
-{
-    if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0 || !item->window())
-        return false;
-    for (QQuickItem *p = item; p; p = p->parentItem()) {
-        if (!p->isVisible() || p->opacity() <= 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -106,7 +96,7 @@ private:
         QList<QQuickItem *> items;
         collectVisible(root, &items);
         for (QQuickItem *item : std::as_const(items)) {
-            if (item->objectName() == name && isShown(item))
+            if (item->objectName() == name && AppHarness::isShown(item))
                 return item;
         }
         return nullptr;
@@ -119,7 +109,7 @@ private:
         collectVisible(screen, &items);
         for (QQuickItem *item : std::as_const(items)) {
             const auto kind = gridColumns().constFind(item->objectName());
-            if (kind == gridColumns().cend() || !isShown(item))
+            if (kind == gridColumns().cend() || !AppHarness::isShown(item))
                 continue;
             const int expected = wide ? kind->wide : kind->tall;
             QTRY_VERIFY2(columnsOf(item) == expected,
@@ -169,7 +159,7 @@ private:
         QStringList cut;
         const qreal windowWidth = m_app.window()->width();
         for (QQuickItem *item : std::as_const(items)) {
-            if (!item->inherits("QQuickText") || !isShown(item) || item->property("text").toString().trimmed().isEmpty())
+            if (!item->inherits("QQuickText") || !AppHarness::isShown(item) || item->property("text").toString().trimmed().isEmpty())
                 continue;
             bool clipped = false;
             for (QQuickItem *p = item->parentItem(); p && !clipped; p = p->parentItem())

@@ -24,16 +24,6 @@
 
 namespace {
 
-bool isShown(QQuickItem *item)
-{
-    if (!item || item->width() <= 0 || item->height() <= 0 || !item->window())
-        return false;
-    for (QQuickItem *p = item; p; p = p->parentItem()) {
-        if (!p->isVisible() || p->opacity() <= 0)
-            return false;
-    }
-    return true;
-}
 
 // Every item below `root`, delegates of item views included (they are no QObject children).
 void collect(QQuickItem *root, QList<QQuickItem *> *out)
@@ -63,7 +53,7 @@ QQuickItem *shownScrollBar(QQuickItem *root)
     QList<QQuickItem *> items;
     collect(root, &items);
     for (QQuickItem *item : std::as_const(items)) {
-        if (item->inherits("QQuickScrollBar") && isShown(item)
+        if (item->inherits("QQuickScrollBar") && AppHarness::isShown(item)
             && item->property("orientation").toInt() == Qt::Vertical)
             return item;
     }
@@ -76,7 +66,7 @@ QQuickItem *flickableOf(QQuickItem *bar)
     QList<QQuickItem *> items;
     collect(bar->parentItem(), &items);
     for (QQuickItem *item : std::as_const(items)) {
-        if (item->inherits("QQuickFlickable") && isShown(item))
+        if (item->inherits("QQuickFlickable") && AppHarness::isShown(item))
             return item;
     }
     return nullptr;
@@ -107,7 +97,7 @@ private:
 
     void click(QQuickItem *target) const
     {
-        QVERIFY(isShown(target));
+        QVERIFY(AppHarness::isShown(target));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
@@ -214,7 +204,7 @@ private slots:
             tabs->setProperty("currentIndex", tab);
         }
         QQuickItem *ownerItem = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(ownerItem = findItem(screen, owner)), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(ownerItem = findItem(screen, owner)), 8000);
         QQuickItem *bar = nullptr;
         QTRY_VERIFY2_WITH_TIMEOUT((bar = shownScrollBar(ownerItem)), qPrintable(owner + " shows no scroll bar"), 8000);
         // A tab's page has slid into the window.
@@ -228,7 +218,7 @@ private slots:
         QVERIFY(bar->property("interactive").toBool());
         auto *handle = bar->property("contentItem").value<QQuickItem *>();
         QVERIFY(handle);
-        QVERIFY(isShown(handle));
+        QVERIFY(AppHarness::isShown(handle));
         QCOMPARE(handle->opacity(), 1.0);
         QCOMPARE(handle->width(), expectedWidth);
         QCOMPARE(handle->property("radius").toReal(), radius);
@@ -269,7 +259,7 @@ private slots:
         QQuickItem *outline = findItem(field, QStringLiteral("fieldOutline"));
         QVERIFY(label && outline);
         QCOMPARE(label->property("text").toString(), QStringLiteral("请输入搜索内容"));
-        QVERIFY(isShown(outline));
+        QVERIFY(AppHarness::isShown(outline));
         QVERIFY(outline->property("border").value<QObject *>()->property("width").toReal() >= 1);
         QCOMPARE(field->property("placeholderText").toString(), QString()); // no second text under the label
 
@@ -321,7 +311,7 @@ private slots:
             QQuickItem *tabs = findItem(page, QStringLiteral("modelTabs"));
             QQuickItem *pages = findItem(page, QStringLiteral("modelPages"));
             QVERIFY(tabs && pages);
-            QTRY_VERIFY(isShown(tabs));
+            QTRY_VERIFY(AppHarness::isShown(tabs));
             const int count = tabs->property("count").toInt();
             QCOMPARE(count, 7);
             const qreal height = tabs->height();
