@@ -124,11 +124,13 @@ ServerConfig ServerConfig::load(const std::string &path)
             if (!value.isObject())
                 reject("faults must be an object");
             const QJsonObject faults = value.toObject();
+            FaultTable::Faults table;
             for (auto fault = faults.begin(); fault != faults.end(); ++fault) {
                 if (!fault.key().startsWith(u'/'))
                     reject("fault paths start with \"/\": " + fault.key());
-                config.m_faults[fault.key().toStdString()] = parseFault(fault.key(), fault.value());
+                table[fault.key().toStdString()] = parseFault(fault.key(), fault.value());
             }
+            config.m_faults->replace(std::move(table));
         } else {
             reject("unknown key \"" + key + "\"");
         }
@@ -147,22 +149,47 @@ QJsonObject ServerConfig::applyServerInfoOverrides(QJsonObject info, const QStri
     return info;
 }
 
-const Fault *ServerConfig::faultFor(const std::string &path) const
+std::optional<Fault> FaultTable::faultFor(const std::string &path) const
 {
+    const std::lock_guard lock(m_mutex);
     if (const auto exact = m_faults.find(path); exact != m_faults.end())
-        return &exact->second;
-    const Fault *best = nullptr;
+        return exact->second;
+    std::optional<Fault> best;
     size_t bestLength = 0;
     for (const auto &[key, fault] : m_faults) {
         if (key.empty() || key.back() != '*')
             continue;
         const std::string_view prefix(key.data(), key.size() - 1);
         if (path.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= bestLength) {
-            best = &fault;
+            best = fault;
             bestLength = prefix.size();
         }
     }
     return best;
+}
+
+void FaultTable::replace(Faults faults)
+{
+    const std::lock_guard lock(m_mutex);
+    m_faults = std::move(faults);
+}
+
+FaultTable::Faults FaultTable::snapshot() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_faults;
+}
+
+std::size_t FaultTable::size() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_faults.size();
+}
+
+void ServerConfig::reloadFaults(const std::string &path) const
+{
+    const ServerConfig fresh = load(path);
+    m_faults->replace(fresh.m_faults->snapshot());
 }
 
 bool ServerConfig::isAlbumRestricted(int type, std::int64_t imageId) const

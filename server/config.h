@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -17,7 +20,24 @@ struct Fault {
     bool badCipher = false;  // encrypted members carry a ciphertext that cannot decrypt
 };
 
-// The optional JSON configuration file (see docs/server.md). Read once at start.
+// The faults in force, by path. Shared by the request threads and replaced whole when the
+// configuration file's faults are read again (SIGHUP), so a request sees one table or the other.
+class FaultTable {
+public:
+    using Faults = std::map<std::string, Fault>;
+    // The fault for a request path: an exact key first, else the longest "prefix*" key.
+    std::optional<Fault> faultFor(const std::string &path) const;
+    void replace(Faults faults);
+    Faults snapshot() const;
+    std::size_t size() const;
+
+private:
+    mutable std::mutex m_mutex;
+    Faults m_faults;
+};
+
+// The optional JSON configuration file (see docs/server.md). Read at start; its faults are
+// read again on request (reloadFaults).
 class ServerConfig {
 public:
     // Throws std::runtime_error with a readable message when the file is unusable.
@@ -28,7 +48,11 @@ public:
     QJsonObject applyServerInfoOverrides(QJsonObject info, const QString &base) const;
 
     // The fault for a request path: an exact key first, else the longest "prefix*" key.
-    const Fault *faultFor(const std::string &path) const;
+    std::optional<Fault> faultFor(const std::string &path) const { return m_faults->faultFor(path); }
+    // Reads the faults of the file again and puts them in force; the other settings stay as
+    // they were read at start. Throws like load() and then keeps the faults in force.
+    void reloadFaults(const std::string &path) const;
+    std::size_t faultCount() const { return m_faults->size(); }
 
     bool isAlbumRestricted(int type, std::int64_t imageId) const;
     bool isAccountForbidden(const QString &account) const;
@@ -38,5 +62,5 @@ private:
     std::set<std::int64_t> m_restrictedIds;
     std::set<std::pair<int, std::int64_t>> m_restrictedPairs;
     QSet<QString> m_forbiddenAccounts;
-    std::map<std::string, Fault> m_faults;
+    std::shared_ptr<FaultTable> m_faults = std::make_shared<FaultTable>();
 };

@@ -96,7 +96,7 @@ struct HttpServer::Impl {
     }
 
     // Applies the delay of a fault; true when the fault's status has answered already.
-    bool applyFaultBefore(const Fault *fault, httplib::Response &res)
+    bool applyFaultBefore(const std::optional<Fault> &fault, httplib::Response &res)
     {
         if (!fault)
             return false;
@@ -111,7 +111,7 @@ struct HttpServer::Impl {
 
     void handlePost(const httplib::Request &req, httplib::Response &res)
     {
-        const Fault *fault = config.faultFor(req.path);
+        const std::optional<Fault> fault = config.faultFor(req.path);
         if (applyFaultBefore(fault, res))
             return;
 
@@ -132,7 +132,7 @@ struct HttpServer::Impl {
 
     void handleImage(const httplib::Request &req, httplib::Response &res)
     {
-        const Fault *fault = config.faultFor(req.path);
+        const std::optional<Fault> fault = config.faultFor(req.path);
         if (applyFaultBefore(fault, res))
             return;
         const ImageStore::Result image = images.fetch(req.path, config);

@@ -19,15 +19,33 @@
 
 namespace {
 
-// SIGINT and SIGTERM stop the server; SIGUSR1 only wakes the signal thread at exit.
+// SIGINT and SIGTERM stop the server; SIGHUP reads the configuration file's faults again;
+// SIGUSR1 only wakes the signal thread at exit.
 sigset_t handledSignals()
 {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     sigaddset(&set, SIGUSR1);
     return set;
+}
+
+// Puts the faults of the configuration file in force again; a file that no longer reads
+// leaves the faults as they were. Both outcomes are logged for whoever sent the signal.
+void reloadFaults(const ServerConfig &config, const std::string &configFile)
+{
+    if (configFile.empty()) {
+        ServerLog::info("SIGHUP: no configuration file, faults unchanged");
+        return;
+    }
+    try {
+        config.reloadFaults(configFile);
+        ServerLog::info("SIGHUP: faults reloaded (" + std::to_string(config.faultCount()) + " paths)");
+    } catch (const std::exception &error) {
+        ServerLog::info(std::string("SIGHUP: faults unchanged: ") + error.what());
+    }
 }
 
 } // namespace
@@ -85,9 +103,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::thread signalThread([&server, waitedSignals] {
+    std::thread signalThread([&server, &config, &options, waitedSignals] {
         int received = 0;
-        sigwait(&waitedSignals, &received);
+        for (;;) {
+            sigwait(&waitedSignals, &received);
+            if (received != SIGHUP)
+                break;
+            reloadFaults(config, options->configFile);
+        }
         if (received != SIGUSR1)
             ServerLog::info(received == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
         server.stop();

@@ -499,6 +499,34 @@ private slots:
         QVERIFY(server.log().contains("SIGTERM"));
     }
 
+    // SIGHUP puts the file's new faults in force while requests keep flowing; a file that
+    // no longer reads keeps the faults in force; the other settings stay as read at start.
+    void faultsAreReloadedOnHangUp()
+    {
+        ServerProcess server;
+        server.setConfig(QJsonObject{{"server_info", QJsonObject{{"notice", "启动时的公告"}}},
+                                     {"faults", QJsonObject{{"/GetNotes", QJsonObject{{"status", 500}}}}}});
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QCOMPARE(httpPost(server, "/GetNotes", QByteArray("{}")).status, 500);
+        QCOMPARE(httpPost(server, "/CoverRandom", QByteArray("{}")).status, 200);
+
+        QVERIFY2(server.setFaults(QJsonObject{{"/CoverRandom", QJsonObject{{"status", 502}}}}),
+                 qPrintable(server.error()));
+        QCOMPARE(httpPost(server, "/GetNotes", QByteArray("{}")).status, 200);
+        QCOMPARE(httpPost(server, "/CoverRandom", QByteArray("{}")).status, 502);
+        QCOMPARE(httpPost(server, "/ServerInfo", QByteArray("{}")).json()["data"].toObject()["notice"].toString(),
+                 QStringLiteral("启动时的公告"));
+
+        QVERIFY(!server.setFaults(QJsonObject{{"/CoverRandom", QJsonObject{{"status", 42}}}}));
+        QVERIFY(server.log().contains("SIGHUP: faults unchanged"));
+        QCOMPARE(httpPost(server, "/CoverRandom", QByteArray("{}")).status, 502);
+
+        QVERIFY2(server.setFaults(QJsonObject()), qPrintable(server.error()));
+        QCOMPARE(httpPost(server, "/CoverRandom", QByteArray("{}")).status, 200);
+        QCOMPARE(server.stop(), 0);
+    }
+
     void cleanupTestCase()
     {
         QCOMPARE(m_plain.stop(), 0);

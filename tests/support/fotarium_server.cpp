@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <csignal>
+
 FotariumServer::FotariumServer(QString dataDir, QString configFile)
     : m_dataDir(std::move(dataDir)), m_configFile(std::move(configFile))
 {
@@ -39,15 +41,9 @@ bool FotariumServer::launch()
     }
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir};
     if (!m_config.isEmpty()) {
-        const QString path = m_dataDir + QStringLiteral("/test-config.json");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            m_error = file.errorString();
+        if (!writeConfig())
             return false;
-        }
-        file.write(QJsonDocument(m_config).toJson());
-        file.close();
-        arguments << QStringLiteral("--config") << path;
+        arguments << QStringLiteral("--config") << configPath();
     } else if (!m_configFile.isEmpty()) {
         arguments << QStringLiteral("--config") << m_configFile;
     }
@@ -73,6 +69,46 @@ bool FotariumServer::launch()
         return false;
     }
     m_port = match.captured(1).toInt();
+    return true;
+}
+
+QString FotariumServer::configPath() const
+{
+    return m_dataDir + QStringLiteral("/test-config.json");
+}
+
+bool FotariumServer::writeConfig()
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(m_config).toJson()) < 0 || !file.flush()) {
+        m_error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool FotariumServer::setFaults(const QJsonObject &faults, int timeoutMs)
+{
+    if (m_config.isEmpty() || m_process.state() != QProcess::Running) {
+        m_error = QStringLiteral("setFaults needs a running server started with setConfig");
+        return false;
+    }
+    m_config.insert(QStringLiteral("faults"), faults);
+    if (!writeConfig())
+        return false;
+    const qsizetype seen = log().count("SIGHUP: faults ");
+    ::kill(pid_t(m_process.processId()), SIGHUP);
+    QElapsedTimer timer;
+    timer.start();
+    m_process.setReadChannel(QProcess::StandardError);
+    while (log().count("SIGHUP: faults ") == seen && timer.elapsed() < timeoutMs)
+        m_process.waitForReadyRead(100);
+    m_process.setReadChannel(QProcess::StandardOutput);
+    const QByteArray answer = m_log.mid(m_log.lastIndexOf("SIGHUP: faults "));
+    if (log().count("SIGHUP: faults ") == seen || !answer.startsWith("SIGHUP: faults reloaded")) {
+        m_error = QStringLiteral("the server did not take the faults: %1").arg(QString::fromUtf8(answer.left(200)));
+        return false;
+    }
     return true;
 }
 

@@ -27,6 +27,11 @@ public:
     // SIGTERM, then waits; the exit code, or -1 when it did not stop cleanly in time.
     int stop(int timeoutMs = 10000);
 
+    // Puts new faults in force in the running server (written to its --config file, then
+    // SIGHUP) and waits for the server to say so; false when it kept the old ones or did not
+    // answer. Needs a server started with setConfig.
+    bool setFaults(const QJsonObject &faults, int timeoutMs = 10000);
+
     QString error() const { return m_error; }
     int port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -40,6 +45,8 @@ public:
 
 private:
     bool launch();
+    QString configPath() const;
+    bool writeConfig();
 
     std::unique_ptr<QTemporaryDir> m_ownedDir;
     QString m_dataDir;
