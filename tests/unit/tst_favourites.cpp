@@ -4,6 +4,7 @@
 #include "build_config.h"
 #include "collect_image_list_model.h"
 #include "fotarium_server.h"
+#include "http_config.h"
 #include "http_request.h"
 #include "loopback_http_server.h"
 #include "settings_preference_store.h"
@@ -70,6 +71,32 @@ private:
     std::unique_ptr<LoopbackHttpServer> m_http;
     UserFavourites *fav() { return UserFavourites::instance(); }
     User *user() { return UserManager::instance()->user(); }
+
+    // Registers an account on the server the client talks to and signs it in as the login
+    // screen would (the user record, its number and the remembered login).
+    void signIn(const QString &account, const QString &email)
+    {
+        std::optional<HttpResult> reg;
+        QObject ctx;
+        HttpRequest::instance()->post("/UserRegister",
+                                      {{"email", email}, {"account", account}, {"password", "pw123456"},
+                                       {"nickName", "收藏"}, {"sex", 0}},
+                                      &ctx, [&](const HttpResult &r) { reg = r; });
+        QTRY_VERIFY(reg.has_value());
+        QVERIFY2(reg->answer.value("RegisterResult").toBool(), qPrintable(reg->error));
+        UserManager::rememberLogin(account, email, true);
+        user()->setAccount(account);
+        user()->setEmail(email);
+        user()->setPassword("pw123456");
+        std::optional<bool> valid;
+        UserManager::instance()->checkAccountValid(&ctx, [&](bool ok, bool v, const QString &) { valid = ok && v; });
+        QTRY_VERIFY(valid.has_value());
+        QVERIFY(*valid);
+        std::optional<bool> info;
+        UserManager::instance()->getUserInfo(&ctx, [&](bool ok) { info = ok; });
+        QTRY_VERIFY(info.has_value());
+        QVERIFY(*info && user()->userId() > 0);
+    }
 
 private slots:
     void init()
@@ -367,6 +394,67 @@ private slots:
         QCOMPARE(model.footerText(), QStringLiteral("到底了"));
     }
 
+    // A change the server refused or answered too late leaves mirror and server apart for a
+    // moment only: the mirror is read again and ends equal to the server's favourites.
+    void failedChangeIsMendedFromTheServer_data()
+    {
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<bool>("serverKeepsIt");
+        QTest::addRow("refused") << QJsonObject{{"status", 500}} << false;
+        QTest::addRow("answered after the time-out") << QJsonObject{{"delay_ms", 1500}} << true;
+    }
+
+    void failedChangeIsMendedFromTheServer()
+    {
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, serverKeepsIt);
+        if (!FotariumServer::available())
+            QSKIP("fotarium-server was not built");
+        FotariumServer server;
+        server.setConfig(QJsonObject{{"faults", QJsonObject{}}});
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        HttpRequest::instance()->setBaseUrl(server.baseUrl());
+        QTemporaryDir prefs;
+        SettingsPreferenceStore store(prefs.filePath("p.ini"));
+        SharedPreferencesUtil::setStore(&store);
+        signIn(QStringLiteral("mender_%1").arg(QTest::currentDataTag()[0] == 'r' ? 1 : 2), "mend@example.com");
+        QVERIFY(await([&](auto done) { fav()->addCollectModel(model(7, "林若溪"), nullptr, done); }));
+
+        QVERIFY2(server.setFaults({{"/AddCollectImage", fault}, {"/CancelCollectName", fault}}), qPrintable(server.error()));
+        HttpRequest::instance()->setTimeout(std::chrono::milliseconds(800));
+        QVERIFY(!await([&](auto done) { fav()->addCollectImage(image(3, 10120), nullptr, done); }));
+        QVERIFY(!await([&](auto done) { fav()->cancelCollectModel("林若溪", nullptr, done); }));
+        HttpRequest::instance()->setTimeout(HttpConfig::timeOut);
+        QVERIFY(fav()->resyncPending());
+        // As specified, the failed change stays in the mirror at first.
+        QVERIFY(fav()->isCollectImage(3, 10120));
+        QVERIFY(!fav()->isCollectModel("林若溪"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!fav()->resyncPending(), 15000);
+        QCOMPARE(fav()->isCollectImage(3, 10120), serverKeepsIt);
+        QCOMPARE(fav()->isCollectModel("林若溪"), !serverKeepsIt);
+        QVERIFY(server.setFaults({}));
+        UserManager::instance()->resetUser();
+    }
+
+    // A load whose answer left the server before a change was made must not undo the change.
+    void loadDoesNotUndoALaterChange()
+    {
+        m_http->on("/GetUserCollectImageIdList", Response::json(200, doubleEncoded("[]")).withDelay(400));
+        user()->setAccount("later");
+        user()->setUserId(5);
+        std::optional<bool> loaded;
+        QObject ctx;
+        fav()->getCollectImageIdData(&ctx, [&](bool ok) { loaded = ok; });
+        QTest::qWait(100);
+        QVERIFY(await([&](auto done) { fav()->addCollectImage(image(1, 2), nullptr, done); }));
+        QTRY_VERIFY(loaded.has_value());
+        QVERIFY(!*loaded);
+        QVERIFY(fav()->isCollectImage(1, 2));
+        UserManager::instance()->resetUser();
+        QTRY_VERIFY_WITH_TIMEOUT(!fav()->resyncPending(), 5000);
+    }
+
     // The three kinds through the real server: additions, the login step's loads, removals.
     void roundTripThroughFotariumServer()
     {
@@ -376,29 +464,13 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         HttpRequest::instance()->setBaseUrl(server.baseUrl());
 
-        std::optional<HttpResult> reg;
-        QObject ctx;
-        HttpRequest::instance()->post("/UserRegister",
-                                      {{"email", "fav@example.com"}, {"account", "favtester"}, {"password", "pw123456"},
-                                       {"nickName", "收藏"}, {"sex", 0}},
-                                      &ctx, [&](const HttpResult &r) { reg = r; });
-        QTRY_VERIFY(reg.has_value());
-        QVERIFY2(reg->answer.value("RegisterResult").toBool(), qPrintable(reg->error));
         QTemporaryDir prefs;
         SettingsPreferenceStore store(prefs.filePath("p.ini"));
         SharedPreferencesUtil::setStore(&store);
-        UserManager::rememberLogin("favtester", "fav@example.com", true);
-        user()->setAccount("favtester");
-        user()->setEmail("fav@example.com");
-        user()->setPassword("pw123456");
-        std::optional<bool> valid;
-        UserManager::instance()->checkAccountValid(&ctx, [&](bool ok, bool v, const QString &) { valid = ok && v; });
-        QTRY_VERIFY(valid.has_value());
-        QVERIFY(*valid);
-        std::optional<bool> info;
-        UserManager::instance()->getUserInfo(&ctx, [&](bool ok) { info = ok; });
-        QTRY_VERIFY(info.has_value());
-        QVERIFY(*info && user()->userId() > 0);
+        signIn("favtester", "fav@example.com");
+        if (QTest::currentTestFailed())
+            return;
+        QObject ctx;
 
         QVERIFY(await([&](auto done) { fav()->addCollectImage(image(3, 10120), nullptr, done); }));
         QVERIFY(await([&](auto done) { fav()->addCollectModel(model(7, "林若溪"), nullptr, done); }));

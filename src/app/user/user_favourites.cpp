@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -95,6 +96,48 @@ UserFavourites *UserFavourites::instance()
 UserFavourites::UserFavourites(QObject *parent) : QObject(parent)
 {
     registerLoginStep();
+    for (int k = 0; k < kKinds; ++k) {
+        m_resync[k].timer.setSingleShot(true);
+        connect(&m_resync[k].timer, &QTimer::timeout, this, [this, k] { resync(Kind(k)); });
+    }
+}
+
+bool UserFavourites::resyncPending() const
+{
+    for (const Resync &r : m_resync) {
+        if (r.timer.isActive())
+            return true;
+    }
+    return false;
+}
+
+void UserFavourites::scheduleResync(Kind kind)
+{
+    Resync &r = m_resync[int(kind)];
+    if (!user()->signedIn())
+        return;
+    if (r.userId != user()->userId()) {
+        r.userId = user()->userId();
+        r.delayMs = kResyncFirstDelayMs;
+    }
+    if (!r.timer.isActive())
+        r.timer.start(r.delayMs);
+}
+
+void UserFavourites::resync(Kind kind)
+{
+    Resync &r = m_resync[int(kind)];
+    if (!user()->signedIn() || user()->userId() != r.userId)
+        return; // another user's mirror, or none: nothing of the old one is left to mend
+    load(kind, this, [this, kind](bool ok) {
+        Resync &again = m_resync[int(kind)];
+        if (ok) {
+            again.delayMs = kResyncFirstDelayMs;
+            return;
+        }
+        again.delayMs = std::min(again.delayMs * 2, kResyncLongestDelayMs);
+        scheduleResync(kind);
+    });
 }
 
 // The automatic login loads the mirrors as its last step from the very first run on.
@@ -119,8 +162,8 @@ QByteArray UserFavourites::modelCollectText(const QVariantMap &entry)
     return orderedObject(entry, {{"id", true}, {"name", false}, {"headImageUrl", false}});
 }
 
-void UserFavourites::post(const QString &path, const QString &itemId, const QString &collect, QObject *context,
-                          Result done)
+void UserFavourites::post(Kind kind, const QString &path, const QString &itemId, const QString &collect,
+                          QObject *context, Result done)
 {
     // The body's key order is irrelevant; "user_id" must be a JSON integer.
     // The mirror has already changed, so the request belongs to this keeper and outlives the
@@ -129,9 +172,14 @@ void UserFavourites::post(const QString &path, const QString &itemId, const QStr
     const QJsonObject body{{"user_id", user()->userId()}, {"item_id", itemId}, {"collect", collect}};
     const QPointer<QObject> caller(context);
     const bool hasCaller = context != nullptr;
-    HttpRequest::instance()->post(path, body, this, [path, done, caller, hasCaller](const HttpResult &result) {
-        if (!result.ok)
+    ++m_changes[int(kind)];
+    ++m_inFlight[int(kind)];
+    HttpRequest::instance()->post(path, body, this, [this, kind, path, done, caller, hasCaller](const HttpResult &result) {
+        --m_inFlight[int(kind)];
+        if (!result.ok) {
             LogPrinter::log(QStringLiteral("%1 failed: %2").arg(path, result.error));
+            scheduleResync(kind);
+        }
         if (done && (!hasCaller || caller))
             done(result.ok);
     });
@@ -170,7 +218,7 @@ void UserFavourites::addCollectImage(const QVariantMap &entry, QObject *context,
     const QString itemId = QStringLiteral("%1_%2")
                                .arg(integerOf(entry.value("type")).value_or(0))
                                .arg(integerOf(entry.value("imageId")).value_or(0));
-    post(QStringLiteral("/AddCollectImage"), itemId, QString::fromUtf8(imageCollectText(entry)), context,
+    post(Kind::Image, QStringLiteral("/AddCollectImage"), itemId, QString::fromUtf8(imageCollectText(entry)), context,
          std::move(done));
 }
 
@@ -184,7 +232,7 @@ void UserFavourites::cancelCollectImage(int type, int imageId, QObject *context,
         return;
     }
     user()->setCollectImageList(withoutFirst(list, index));
-    post(QStringLiteral("/CancelCollectImage"), QStringLiteral("%1_%2").arg(type).arg(imageId), QString(), context,
+    post(Kind::Image, QStringLiteral("/CancelCollectImage"), QStringLiteral("%1_%2").arg(type).arg(imageId), QString(), context,
          std::move(done));
 }
 
@@ -213,7 +261,7 @@ bool UserFavourites::isCollectModel(const QString &name) const
 void UserFavourites::addCollectModel(const QVariantMap &entry, QObject *context, Result done)
 {
     user()->setCollectModelList(prepended(user()->collectModelList(), entry));
-    post(QStringLiteral("/AddCollectName"), QString::number(integerOf(entry.value("id")).value_or(0)),
+    post(Kind::Model, QStringLiteral("/AddCollectName"), QString::number(integerOf(entry.value("id")).value_or(0)),
          QString::fromUtf8(modelCollectText(entry)), context, std::move(done));
 }
 
@@ -228,7 +276,7 @@ void UserFavourites::cancelCollectModel(const QString &name, QObject *context, R
     }
     const qint64 id = integerOf(list.at(index).toMap().value("id")).value_or(0);
     user()->setCollectModelList(withoutFirst(list, index));
-    post(QStringLiteral("/CancelCollectName"), QString::number(id), QString(), context, std::move(done));
+    post(Kind::Model, QStringLiteral("/CancelCollectName"), QString::number(id), QString(), context, std::move(done));
 }
 
 void UserFavourites::getCollectNameData(QObject *context, Result done)
@@ -256,7 +304,7 @@ bool UserFavourites::isCollectAlbum(int type) const
 void UserFavourites::addCollectAlbum(const QVariantMap &entry, QObject *context, Result done)
 {
     user()->setCollectAlbumList(prepended(user()->collectAlbumList(), entry));
-    post(QStringLiteral("/AddCollectAlbum"), QString::number(integerOf(entry.value("type")).value_or(0)),
+    post(Kind::Album, QStringLiteral("/AddCollectAlbum"), QString::number(integerOf(entry.value("type")).value_or(0)),
          entry.value("type_name").toString(), context, std::move(done));
 }
 
@@ -270,7 +318,7 @@ void UserFavourites::cancelCollectAlbum(int type, QObject *context, Result done)
         return;
     }
     user()->setCollectAlbumList(withoutFirst(list, index));
-    post(QStringLiteral("/CancelCollectAlbum"), QString::number(type), QString(), context, std::move(done));
+    post(Kind::Album, QStringLiteral("/CancelCollectAlbum"), QString::number(type), QString(), context, std::move(done));
 }
 
 void UserFavourites::getCollectAlbumData(QObject *context, Result done)
@@ -293,7 +341,8 @@ void UserFavourites::load(Kind kind, QObject *context, Result done)
                          : kind == Kind::Model ? QStringLiteral("/GetUserCollectNameInfo")
                                                : QStringLiteral("/GetUserCollectAlbumInfo");
     const QJsonObject body{{"user_id", user()->userId()}};
-    HttpRequest::instance()->post(path, body, owner, [this, kind, path, done](const HttpResult &result) {
+    const int changesAtSend = m_changes[int(kind)];
+    HttpRequest::instance()->post(path, body, owner, [this, kind, path, done, changesAtSend](const HttpResult &result) {
         auto fail = [&](const QString &why) {
             LogPrinter::log(QStringLiteral("%1 failed: %2").arg(path, why));
             if (done)
@@ -330,6 +379,11 @@ void UserFavourites::load(Kind kind, QObject *context, Result done)
             if (!good)
                 return fail(QStringLiteral("an entry lacks its keys or has values of another type"));
             list.append(entry.toVariantMap());
+        }
+        // The answer is older than a change made since: it would undo that change here.
+        if (changesAtSend != m_changes[int(kind)] || m_inFlight[int(kind)] > 0) {
+            scheduleResync(kind);
+            return fail(QStringLiteral("the mirror changed while it was read; it is read again"));
         }
         if (kind == Kind::Image)
             user()->setCollectImageList(list);

@@ -16,8 +16,15 @@
 // while nobody is signed in. Every callback runs later on the calling thread and is skipped
 // when `context` was destroyed first; an addition or removal is still carried to the server
 // then, since its mirror has already changed.
+//
+// An addition or removal that fails leaves the server's state unknown (a time-out may still
+// be carried out by the server later), so the mirror of that kind is read again from the
+// server a few seconds later, and again with a growing pause until a read succeeds, for as
+// long as the same user is signed in. A load never replaces a mirror that changed, or has a
+// change on its way, after the load was sent: it is read again instead.
 
 #include <QObject>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <qqmlintegration.h>
@@ -39,6 +46,10 @@ public:
 
     // A mirror holding more than this many entries loses its last one before an addition.
     static constexpr int kMirrorLimit = 300;
+    // The first pause before a mirror is read again after a failed change; it doubles after
+    // each failed read, up to the longest.
+    static constexpr int kResyncFirstDelayMs = 3000;
+    static constexpr int kResyncLongestDelayMs = 60000;
 
     static UserFavourites *instance();
     static UserFavourites *create(QQmlEngine *, QJSEngine *) { return cppOwned(instance()); }
@@ -71,11 +82,30 @@ public:
     static QByteArray imageCollectText(const QVariantMap &entry);
     static QByteArray modelCollectText(const QVariantMap &entry);
 
+    // Whether a mirror is waiting to be read again after a failed change (tests).
+    bool resyncPending() const;
+
 private:
-    explicit UserFavourites(QObject *parent = nullptr);
-    User *user() const;
-    void post(const QString &path, const QString &itemId, const QString &collect, QObject *context, Result done);
     // Kind of mirror a load fills: which list and which keys each entry must carry.
     enum class Kind { Image, Model, Album };
+    static constexpr int kKinds = 3;
+
+    explicit UserFavourites(QObject *parent = nullptr);
+    User *user() const;
+    void post(Kind kind, const QString &path, const QString &itemId, const QString &collect, QObject *context,
+              Result done);
     void load(Kind kind, QObject *context, Result done);
+    void scheduleResync(Kind kind);
+    void resync(Kind kind);
+
+    struct Resync {
+        QTimer timer;
+        int delayMs = kResyncFirstDelayMs;
+        int userId = 0; // the user whose mirror is read again
+    };
+    // Per kind: changes made to the mirror (counted), changes whose answer has not come yet,
+    // and the pending read after a failed change.
+    int m_changes[kKinds] = {};
+    int m_inFlight[kKinds] = {};
+    Resync m_resync[kKinds];
 };
