@@ -272,6 +272,23 @@ private slots:
         QTRY_COMPARE(m_app.stackDepth(), depth - 1);
     }
 
+    // Leaving the viewer while its zoom view is open (the home button, a link, a new album)
+    // closes the zoom view with it and nothing complains.
+    void leavingWithTheZoomViewOpen()
+    {
+        QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));
+        QVERIFY(screen);
+        QObject *item = nullptr;
+        QTRY_VERIFY((item = m_app.find(QStringLiteral("landscapeItem_0"))));
+        click(m_app.find(QStringLiteral("landscapeImage"), item));
+        QObject *zoom = nullptr;
+        QTRY_VERIFY((zoom = m_app.find(QStringLiteral("zoomImage"))));
+        QTRY_VERIFY(zoom->property("opened").toBool());
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/SettingPage"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/SettingPage")));
+        QTRY_VERIFY(!m_app.find(QStringLiteral("zoomImage")));
+    }
+
     void tappingAnImageOpensTheZoomViewAndComesBack()
     {
         QQuickItem *screen = openAlbum(m_album, QSize(1800, 960));

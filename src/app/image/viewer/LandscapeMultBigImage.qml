@@ -251,6 +251,10 @@ RoutePage {
         // while it is open keeps the image layer over the whole view.
         zoomView = zoomComponent.createObject(page, { imageUrl: url })
         zoomView.closed.connect(() => {
+            // It also closes while the viewer itself is being torn down (the viewer left with
+            // the zoom view open): then there is no page left to give the focus back to.
+            if (!page)
+                return
             page.zoomView = null
             if (keyHandler)
                 keyHandler.forceActiveFocus()
