@@ -8,7 +8,8 @@
 // Seeded and reproducible: the seed is printed first; FOTARIUM_WALK_SEED=<seed> replays a
 // walk, FOTARIUM_WALK_SECONDS sets its length (default 600; scripts/soak-walk takes minutes).
 // At the end, with the faults off, it requires: no QML warning during the walk (any fails at
-// once), the resident size within kMemoryBound of the first minute's level, no more open file
+// once), the heap in use and the resident size within kMemoryBoundMb of the first minute's
+// level, no more open file
 // descriptors or threads than at that point (plus the pools' documented room), the
 // favourites on the server equal to the client's mirror, and the preference file and the
 // image cache index readable and consistent.
@@ -46,10 +47,12 @@ constexpr const char *kAccount = "walker_01";
 constexpr const char *kPassword = "walk12345";
 constexpr const char *kEmail = "walker@example.com";
 
-// Growth of the resident size allowed between the end of the first minute (caches, fonts and
-// every screen's types loaded by then) and the end of the walk: the image cache's decoded
-// pictures are bounded by Qt's pixmap cache (10 MB by default) and the texture-less software
-// renderer keeps one window buffer; what grows beyond that is kept by mistake.
+// Growth allowed between the end of the first minute (fonts, caches and most screens' types
+// loaded by then) and the end of the walk, for the heap in use and for the resident size once
+// freed memory is handed back to the system (glibc keeps freed blocks of its per-thread
+// arenas: untrimmed, the resident size of a walk swings between 170 and 530 MB while the heap
+// in use stays near 70 MB). Measured walks end within +10 MB of the baseline on both counts;
+// decoded pictures held by screens still open and the pixmap caches account for most of it.
 constexpr double kMemoryBoundMb = 60.0;
 // Open descriptors and threads may rise by this much above the first minute's level: a few
 // HTTP connections kept alive (up to 6 per host, two hosts) and the worker pools' threads,
@@ -581,6 +584,8 @@ private slots:
         WalkProbe::releaseFreedMemory();
         end = WalkProbe::usage();
         qInfo("end: %s", qPrintable(end.describe()));
+        QVERIFY2(end.heapInUseMb <= baseline.heapInUseMb + kMemoryBoundMb,
+                 qPrintable(QStringLiteral("heap in use %1 MB, %2 MB at the baseline").arg(end.heapInUseMb).arg(baseline.heapInUseMb)));
         QVERIFY2(end.residentMb <= baseline.residentMb + kMemoryBoundMb,
                  qPrintable(QStringLiteral("resident %1 MB, %2 MB at the baseline").arg(end.residentMb).arg(baseline.residentMb)));
         QVERIFY2(end.descriptors <= baseline.descriptors + kDescriptorRoom,
