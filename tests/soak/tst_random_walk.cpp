@@ -18,6 +18,7 @@
 #include "app_harness.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
+#include "http_config.h"
 #include "http_request.h"
 #include "load_data_page_controller.h"
 #include "platform.h"
@@ -28,6 +29,7 @@
 #include "shared_preferences_util.h"
 #include "theme_provider.h"
 #include "user.h"
+#include "user_favourites.h"
 #include "user_manager.h"
 #include "walk_probe.h"
 
@@ -416,17 +418,20 @@ private:
         return keys;
     }
 
+    // Mirror and server agree once the reads that mend failed changes have run: the longest
+    // pause between two such reads, and the read itself.
     void checkFavourites()
     {
         User *user = UserManager::instance()->user();
         if (!user->signedIn())
             return;
+        constexpr int kMended = UserFavourites::kResyncLongestDelayMs + 15000;
         QTRY_COMPARE_WITH_TIMEOUT(mirrorKeys(user->collectImageList(), {"type", "imageId"}),
-                                  serverFavourites("/GetUserCollectImageIdList", {"type", "imageId"}), 20000);
+                                  serverFavourites("/GetUserCollectImageIdList", {"type", "imageId"}), kMended);
         QTRY_COMPARE_WITH_TIMEOUT(mirrorKeys(user->collectModelList(), {"name"}),
-                                  serverFavourites("/GetUserCollectNameInfo", {"name"}), 20000);
+                                  serverFavourites("/GetUserCollectNameInfo", {"name"}), kMended);
         QTRY_COMPARE_WITH_TIMEOUT(mirrorKeys(user->collectAlbumList(), {"type"}),
-                                  serverFavourites("/GetUserCollectAlbumInfo", {"type"}), 20000);
+                                  serverFavourites("/GetUserCollectAlbumInfo", {"type"}), kMended);
     }
 
     void checkStoredFiles()
@@ -560,6 +565,7 @@ private slots:
         // and idle, as a person would leave it.
         note(QStringLiteral("end: faults off"));
         QVERIFY2(m_server.setFaults(QJsonObject()), qPrintable(m_server.error()));
+        HttpRequest::instance()->setTimeout(HttpConfig::timeOut);
         RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
         QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
         if (!UserManager::instance()->user()->signedIn()) {

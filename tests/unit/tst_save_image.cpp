@@ -217,7 +217,7 @@ private slots:
         bool done = false;
         AlbumImageSaver::Result got;
         AlbumImageSaver::save(url, folder, [&](const AlbumImageSaver::Result &r) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             got = r;
             done = true;
         });
