@@ -5,6 +5,9 @@
 # the server's resident memory grows by more than MAX_GROWTH_MB over the run (measured
 # after a warm-up that starts every worker thread). Speed is reported, never judged.
 # A machine without wrk skips (exit 77).
+# Under the sanitizers (FOTARIUM_SANITIZED=1, set by scripts/sanitize-test) the server is many
+# times slower and keeps freed memory in quarantine: time-outs and memory growth are then only
+# reported; wrong answers, a sanitizer report and an unclean exit still fail.
 #
 # load_test.sh SERVER_BINARY [SECONDS] [CONNECTIONS] [MAX_GROWTH_MB]
 set -uo pipefail
@@ -13,6 +16,7 @@ seconds=${2:-30}
 connections=${3:-64}
 max_growth_mb=${4:-48}
 skip=77
+sanitized=${FOTARIUM_SANITIZED:-0}
 
 if ! command -v wrk >/dev/null; then
   echo "SKIPPED: wrk is not installed (Debian: apt-get install wrk)"
@@ -93,6 +97,9 @@ run() { # NAME PATH SCRIPT
            | awk '{print $1 + $2 + $3 + $4}')
   printf '%-28s %10s %10s %9s %8s %8s %9s\n' "$1 ($2)" "${requests:-?}" "${rate:-?}" "${p99:-?}" \
     "${non2xx:-0}" "${socket:-0}" "$(($(rss_kb) / 1024))"
+  if [ "$sanitized" = 1 ] && [ "${socket:-0}" -ne 0 ]; then
+    echo "(sanitized build: ${socket} socket errors or time-outs reported, not judged)"; socket=0
+  fi
   if [ -z "$requests" ] || [ "$requests" -eq 0 ] || [ "${non2xx:-0}" -ne 0 ] || [ "${socket:-0}" -ne 0 ]; then
     echo "FAILED: $1"; cat "$out"; status=1
   fi
@@ -104,7 +111,9 @@ run image "$image" "$work/image.lua"
 rss_end=$(rss_kb)
 growth_mb=$(( (rss_end - rss_start) / 1024 ))
 echo "server RSS: $((rss_start / 1024)) MiB after warm-up, $((rss_end / 1024)) MiB after the run (growth ${growth_mb} MiB, allowed ${max_growth_mb} MiB)"
-if [ "$growth_mb" -gt "$max_growth_mb" ]; then
+if [ "$sanitized" = 1 ]; then
+  echo "(sanitized build: memory growth reported, not judged)"
+elif [ "$growth_mb" -gt "$max_growth_mb" ]; then
   echo "FAILED: resident memory grew by ${growth_mb} MiB"; status=1
 fi
 

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
         const QByteArray err = child.readAllStandardError();
-        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(child.exitCode() == 0, qPrintable(QStringLiteral("exit %1: %2").arg(child.exitCode()).arg(QString::fromUtf8(err.right(3000)))));
 
         const QList<QByteArray> lines = out.trimmed().split('\n');
         const QJsonObject report = QJsonDocument::fromJson(lines.last()).object();
