@@ -87,6 +87,8 @@ Popup {
             id: drag
             target: null
             enabled: !pinch.active
+            // Ctrl + drag is the drag-out gesture below.
+            acceptedModifiers: Qt.NoModifier
             onActiveChanged: {
                 if (active)
                     controller.handleOnScaleStart(centroid.position)
@@ -103,6 +105,13 @@ Popup {
         TapHandler {
             objectName: "zoomTap"
             onTapped: controller.tapped()
+        }
+
+        // Ctrl + drag takes the picture out of the viewer.
+        ImageDragOutArea {
+            objectName: "zoomDragOut"
+            anchors.fill: parent
+            url: zoom.imageUrl
         }
 
         AlbumViewerButton {
