@@ -86,7 +86,6 @@ private slots:
         const QJsonObject registered = AppHarness::post("/UserRegister", {{"email", "link@example.com"}, {"account", kAccount},
                                                                           {"password", "secret123"}, {"nickName", "链接"}, {"sex", 0}});
         QVERIFY(registered.value("RegisterResult").toBool());
-        UserManager::instance()->user()->setAccount(QString::fromLatin1(kAccount));
         m_album = firstAlbum(AppHarness::post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 1}}));
         m_restricted = firstAlbum(AppHarness::post("/Image/AllCategory", {{"type", 901}, {"startIndex", 0}, {"requestCount", 1}}));
         QVERIFY(!m_album.isEmpty() && !m_restricted.isEmpty());
@@ -109,6 +108,8 @@ private slots:
         QVERIFY(loader);
         QTRY_VERIFY_WITH_TIMEOUT(loader->showServerList(), 15000);
         QCOMPARE(RouteManager::instance()->currentRoute(), QStringLiteral("/AsyncLoadInitDataPage"));
+        // Signed in once start-up has restored (here: found no) remembered login.
+        UserManager::instance()->user()->setAccount(QString::fromLatin1(kAccount));
         loader->setNoticeOpen(false);
         const QVariantList servers = ServerInfo::instance()->imageServers();
         int enabled = 0;
