@@ -78,7 +78,7 @@ Popup {
                 if (active)
                     controller.handleOnScaleStart(centroid.position)
                 else
-                    controller.handleOnScaleEnd(centroid.velocity)
+                    controller.handleOnScaleEnd(Qt.point(centroid.velocity.x, centroid.velocity.y))
             }
             onUpdated: if (active) controller.handleOnScaleUpdate(centroid.position, activeScale)
         }
@@ -93,7 +93,7 @@ Popup {
                 if (active)
                     controller.handleOnScaleStart(centroid.position)
                 else
-                    controller.handleOnScaleEnd(centroid.velocity)
+                    controller.handleOnScaleEnd(Qt.point(centroid.velocity.x, centroid.velocity.y))
             }
             onCentroidChanged: if (active) controller.handleOnScaleUpdate(centroid.position, 1.0)
         }
