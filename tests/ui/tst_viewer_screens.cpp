@@ -542,6 +542,8 @@ private slots:
         dragWith(Qt::ControlModifier, from, to);
         QTRY_COMPARE(dragOut->url(), shown);
         QTRY_VERIFY_WITH_TIMEOUT(dragOut->ready(), 10000);
+        // The system drag starts once the copy exists, while the button is still held.
+        QTRY_COMPARE(area->property("dragsStarted").toInt(), 1);
         releaseAt(to, Qt::ControlModifier);
         QCOMPARE(where(), before);
         if (!zoomView)
@@ -565,6 +567,7 @@ private slots:
         else
             QTRY_COMPARE_WITH_TIMEOUT(text("pageNumber"), QStringLiteral("2 / %1").arg(m_albumImages), 5000);
         QCOMPARE(prepared.count(), 0);
+        QCOMPARE(area->property("dragsStarted").toInt(), 1);
         if (zoomView) {
             click(m_app.find(QStringLiteral("zoomBackButton")));
             QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);

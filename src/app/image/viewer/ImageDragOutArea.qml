@@ -10,16 +10,27 @@ Item {
     property string url
     readonly property alias dragOut: dragOut
     readonly property alias gestureActive: handler.active
+    // System drags started from this area, for tests.
+    property int dragsStarted: 0
 
     AlbumImageDragOut {
         id: dragOut
         objectName: "imageDragOut"
+        onChanged: Qt.callLater(area.startWhenReady)
     }
 
+    // Started by hand once the copy exists (the copy may still be on its way when the gesture
+    // begins), never through a binding: the system drag runs until the button is released and
+    // then clears `active` itself.
     Drag.dragType: Drag.Automatic
     Drag.supportedActions: Qt.CopyAction
     Drag.mimeData: dragOut.mimeData
-    Drag.active: handler.active && dragOut.ready && dragOut.url === area.url
+    Drag.onDragStarted: area.dragsStarted++
+
+    function startWhenReady() {
+        if (handler.active && dragOut.ready && dragOut.url === area.url && !area.Drag.active)
+            area.Drag.active = true
+    }
 
     DragHandler {
         id: handler
@@ -28,6 +39,11 @@ Item {
         acceptedModifiers: Qt.ControlModifier
         // Once it has the pointer, no pager or flickable takes it away.
         grabPermissions: PointerHandler.CanTakeOverFromAnything
-        onActiveChanged: if (active) dragOut.prepare(area.url)
+        onActiveChanged: {
+            if (active) {
+                dragOut.prepare(area.url)
+                Qt.callLater(area.startWhenReady)
+            }
+        }
     }
 }
