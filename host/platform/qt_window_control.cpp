@@ -56,6 +56,17 @@ void QtWindowControl::focus()
         m_window->requestActivate();
 }
 
+void QtWindowControl::raise()
+{
+    if (!m_window)
+        return;
+    if (m_window->windowStates().testFlag(Qt::WindowMinimized))
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
 void QtWindowControl::setResizable(bool resizable)
 {
     if (!m_window)

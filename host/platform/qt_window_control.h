@@ -15,6 +15,7 @@ public:
     void setTitle(const QString &title) override;
     void show() override;
     void focus() override;
+    void raise() override;
     void setResizable(bool resizable) override;
     void setHasShadow(bool shadow) override;
     void setBrightness(const QString &brightness) override;

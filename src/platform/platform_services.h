@@ -24,6 +24,8 @@ public:
     virtual void setTitle(const QString &title) = 0;
     virtual void show() = 0;
     virtual void focus() = 0;
+    // Brings the window to the front: restored when minimised, raised and activated.
+    virtual void raise() = 0;
     virtual void setResizable(bool resizable) = 0;
     virtual void setHasShadow(bool shadow) = 0;
     virtual void setBrightness(const QString &brightness) = 0;

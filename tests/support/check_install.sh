@@ -18,8 +18,10 @@ case "$app" in
   "$prefix"/*) ;;
   *) echo "picvault resolves libApp to '$app', not inside $prefix" >&2; exit 1 ;;
 esac
-grep -q '^Exec=picvault$' "$prefix/share/applications/fotarium.desktop"
+grep -q '^Exec=picvault %u$' "$prefix/share/applications/fotarium.desktop"
 grep -q '^Icon=fotarium$' "$prefix/share/applications/fotarium.desktop"
+# Album links (fotarium://) open in the client.
+grep -q '^MimeType=.*x-scheme-handler/fotarium;' "$prefix/share/applications/fotarium.desktop"
 if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate "$prefix/share/applications/fotarium.desktop"
 fi

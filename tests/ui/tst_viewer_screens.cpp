@@ -7,6 +7,7 @@
 #include "qml_warning_guard.h"
 #include "aes_encrypt.h"
 #include "album_image_controller.h"
+#include "album_image_drag_out.h"
 #include "app_harness.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QClipboard>
+#include <QMimeData>
 #include <QtTest>
 
 namespace {
@@ -60,6 +62,7 @@ private:
     FotariumServer m_server;
     QVariantMap m_album;       // the newest album
     int m_albumImages = 0;
+    QElapsedTimer m_clock;     // timestamps of hand-made pointer events
     QVariantMap m_restricted;  // an album of the "Limit" categories
 
     static QJsonObject post(const QString &path, const QJsonObject &body) { return AppHarness::post(path, body); }
@@ -128,6 +131,7 @@ private slots:
     void initTestCase()
     {
         QmlWarningGuard::install();
+        m_clock.start();
         if (!FotariumServer::available())
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
@@ -479,6 +483,112 @@ private slots:
         const QImage copied = QGuiApplication::clipboard()->image();
         QCOMPARE(copied.size(), served.size());
         QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), served.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A pointer drag with modifiers on every event, as a mouse with a held key sends it.
+    void dragWith(Qt::KeyboardModifiers modifiers, QPoint from, QPoint to)
+    {
+        QQuickWindow *window = m_app.window();
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, window->mapToGlobal(at), button, buttons, modifiers);
+            event.setTimestamp(m_clock.elapsed());
+            QGuiApplication::sendEvent(window, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(15);
+            send(QEvent::MouseMove, QPointF(from) + QPointF(to - from) * (qreal(i) / steps), Qt::NoButton, Qt::LeftButton);
+        }
+    }
+
+    void releaseAt(QPoint at, Qt::KeyboardModifiers modifiers)
+    {
+        QQuickWindow *window = m_app.window();
+        QMouseEvent event(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
+        event.setTimestamp(m_clock.elapsed());
+        QGuiApplication::sendEvent(window, &event);
+    }
+
+    void ctrlDragTakesTheImageOutAndLeavesPagingAlone_data()
+    {
+        QTest::addColumn<bool>("zoomView");
+        QTest::addRow("portrait viewer") << false;
+        QTest::addRow("zoom view") << true;
+    }
+
+    // Ctrl + drag prepares the shown picture as a file for the drag (and starts it) while the
+    // pager or the zoom layer stays where it is; the same drag without Ctrl still pages or pans.
+    void ctrlDragTakesTheImageOutAndLeavesPagingAlone()
+    {
+        QFETCH(bool, zoomView);
+        QQuickItem *screen = openAlbum(m_album, zoomView ? QSize(1800, 960) : QSize(600, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<AlbumImageController>(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(c->loaded(), 10000);
+        QString shown = c->imageUrl(0);
+        QObject *area = nullptr;
+        ZoomImageController *z = nullptr;
+        if (zoomView) {
+            QObject *item = nullptr;
+            QTRY_VERIFY((item = m_app.find(QStringLiteral("landscapeItem_0"))));
+            QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), item)), 10000);
+            click(m_app.find(QStringLiteral("landscapeImage"), item));
+            QObject *zoom = nullptr;
+            QTRY_VERIFY((zoom = m_app.find(QStringLiteral("zoomImage"))));
+            QTRY_VERIFY(zoom->property("opened").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("zoomLayer")))), 10000);
+            shown = zoom->property("imageUrl").toString();
+            z = zoom->findChild<ZoomImageController *>();
+            area = m_app.find(QStringLiteral("zoomDragOut"), zoom);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(QStringLiteral("portraitPage_0")))), 10000);
+            area = m_app.find(QStringLiteral("pageDragOut"), m_app.find(QStringLiteral("portraitPage_0")));
+        }
+        QVERIFY(area);
+        auto *dragOut = area->findChild<AlbumImageDragOut *>();
+        QVERIFY(dragOut);
+        auto *pager = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("pager")));
+        auto where = [&] {
+            return zoomView ? z->offset() : QPointF(0, pager->property("contentY").toReal() - pager->property("originY").toReal());
+        };
+        const QPointF before = where();
+
+        const QPoint from(zoomView ? 900 : 300, 750);
+        const QPoint to(from.x() - 60, from.y() - 500);
+        dragWith(Qt::ControlModifier, from, to);
+        QTRY_COMPARE(dragOut->url(), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(dragOut->ready(), 10000);
+        // The system drag starts once the copy exists, while the button is still held.
+        QTRY_COMPARE(area->property("dragsStarted").toInt(), 1);
+        releaseAt(to, Qt::ControlModifier);
+        QCOMPARE(where(), before);
+        if (!zoomView)
+            QCOMPARE(text("pageNumber"), QStringLiteral("1 / %1").arg(m_albumImages));
+        // The file the drag carries is the picture shown, as the image server sent it.
+        const std::unique_ptr<QMimeData> data(dragOut->createMimeData());
+        QCOMPARE(data->urls().size(), 1);
+        QFile dragged(data->urls().first().toLocalFile());
+        QVERIFY(dragged.open(QIODevice::ReadOnly));
+        QFile cached(CustomCacheManager::instance()->cachedFile(shown));
+        QVERIFY(cached.open(QIODevice::ReadOnly));
+        QCOMPARE(dragged.readAll(), cached.readAll());
+        QCOMPARE(QFileInfo(dragged).fileName(), QUrl(shown).fileName());
+
+        // Without Ctrl the same gesture moves the pager or the layer, and prepares nothing new.
+        QSignalSpy prepared(dragOut, &AlbumImageDragOut::changed);
+        dragWith(Qt::NoModifier, from, to);
+        releaseAt(to, Qt::NoModifier);
+        if (zoomView)
+            QTRY_VERIFY(where() != before);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(text("pageNumber"), QStringLiteral("2 / %1").arg(m_albumImages), 5000);
+        QCOMPARE(prepared.count(), 0);
+        QCOMPARE(area->property("dragsStarted").toInt(), 1);
+        if (zoomView) {
+            click(m_app.find(QStringLiteral("zoomBackButton")));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);
+        }
     }
 
     void portraitViewerShowsImagesPlaysAndSaves()

@@ -45,6 +45,13 @@ Item {
         onTapped: page.tapped()
     }
 
+    // Ctrl + drag takes the picture out of the viewer.
+    ImageDragOutArea {
+        objectName: "pageDragOut"
+        anchors.fill: parent
+        url: page.url
+    }
+
     PinchHandler {
         id: pinch
         target: view

@@ -78,7 +78,7 @@ Popup {
                 if (active)
                     controller.handleOnScaleStart(centroid.position)
                 else
-                    controller.handleOnScaleEnd(centroid.velocity)
+                    controller.handleOnScaleEnd(Qt.point(centroid.velocity.x, centroid.velocity.y))
             }
             onUpdated: if (active) controller.handleOnScaleUpdate(centroid.position, activeScale)
         }
@@ -87,11 +87,13 @@ Popup {
             id: drag
             target: null
             enabled: !pinch.active
+            // Ctrl + drag is the drag-out gesture below.
+            acceptedModifiers: Qt.NoModifier
             onActiveChanged: {
                 if (active)
                     controller.handleOnScaleStart(centroid.position)
                 else
-                    controller.handleOnScaleEnd(centroid.velocity)
+                    controller.handleOnScaleEnd(Qt.point(centroid.velocity.x, centroid.velocity.y))
             }
             onCentroidChanged: if (active) controller.handleOnScaleUpdate(centroid.position, 1.0)
         }
@@ -103,6 +105,13 @@ Popup {
         TapHandler {
             objectName: "zoomTap"
             onTapped: controller.tapped()
+        }
+
+        // Ctrl + drag takes the picture out of the viewer.
+        ImageDragOutArea {
+            objectName: "zoomDragOut"
+            anchors.fill: parent
+            url: zoom.imageUrl
         }
 
         AlbumViewerButton {
