@@ -485,7 +485,6 @@ private slots:
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
         QVERIFY(m_app.start(m_server.baseUrl()));
         Platform::instance().setUrlOpener(std::make_unique<QuietUrlOpener>());
-        HttpRequest::instance()->setTimeout(kWalkTimeout);
         m_app.window()->requestActivate();
         m_app.resize(1600, 900);
 
@@ -518,6 +517,8 @@ private slots:
         const int seconds = qEnvironmentVariableIsSet("FOTARIUM_WALK_SECONDS")
                                 ? qEnvironmentVariableIntValue("FOTARIUM_WALK_SECONDS") : 600;
         const int baselineAt = std::min(60, seconds / 3); // the first minute (a third of a short walk)
+        // A shorter time-out than usual, so that answers delayed past it come within the walk.
+        HttpRequest::instance()->setTimeout(kWalkTimeout);
         QElapsedTimer clock;
         clock.start();
         WalkProbe::Usage baseline;

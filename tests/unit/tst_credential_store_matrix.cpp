@@ -41,7 +41,7 @@ int runProbe(const QString &secret)
             report.insert(QStringLiteral("read"), read.ok);
             report.insert(QStringLiteral("same"), read.value == secret);
             report.insert(QStringLiteral("readError"), read.error);
-            QTimer::singleShot(100, qApp, &QCoreApplication::quit); // a few more ticks
+            QTimer::singleShot(100, QCoreApplication::instance(), &QCoreApplication::quit); // a few more ticks
         });
     });
     QCoreApplication::exec();

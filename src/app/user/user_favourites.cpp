@@ -111,7 +111,7 @@ bool UserFavourites::resyncPending() const
     return false;
 }
 
-void UserFavourites::scheduleResync(Kind kind)
+void UserFavourites::scheduleResync(Kind kind, ResyncCause cause)
 {
     Resync &r = m_resync[int(kind)];
     if (!user()->signedIn())
@@ -120,8 +120,14 @@ void UserFavourites::scheduleResync(Kind kind)
         r.userId = user()->userId();
         r.delayMs = kResyncFirstDelayMs;
     }
-    if (!r.timer.isActive())
+    // After a failed change the read waits the first pause from now: a read planned earlier
+    // could come before the server has carried out this change.
+    if (cause == ResyncCause::FailedChange) {
+        r.delayMs = kResyncFirstDelayMs;
         r.timer.start(r.delayMs);
+    } else if (!r.timer.isActive()) {
+        r.timer.start(r.delayMs);
+    }
 }
 
 void UserFavourites::resync(Kind kind)
@@ -136,7 +142,7 @@ void UserFavourites::resync(Kind kind)
             return;
         }
         again.delayMs = std::min(again.delayMs * 2, kResyncLongestDelayMs);
-        scheduleResync(kind);
+        scheduleResync(kind, ResyncCause::FailedRead);
     });
 }
 
@@ -178,7 +184,7 @@ void UserFavourites::post(Kind kind, const QString &path, const QString &itemId,
         --m_inFlight[int(kind)];
         if (!result.ok) {
             LogPrinter::log(QStringLiteral("%1 failed: %2").arg(path, result.error));
-            scheduleResync(kind);
+            scheduleResync(kind, ResyncCause::FailedChange);
         }
         if (done && (!hasCaller || caller))
             done(result.ok);
@@ -382,7 +388,7 @@ void UserFavourites::load(Kind kind, QObject *context, Result done)
         }
         // The answer is older than a change made since: it would undo that change here.
         if (changesAtSend != m_changes[int(kind)] || m_inFlight[int(kind)] > 0) {
-            scheduleResync(kind);
+            scheduleResync(kind, ResyncCause::FailedRead);
             return fail(QStringLiteral("the mirror changed while it was read; it is read again"));
         }
         if (kind == Kind::Image)

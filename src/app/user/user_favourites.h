@@ -95,7 +95,8 @@ private:
     void post(Kind kind, const QString &path, const QString &itemId, const QString &collect, QObject *context,
               Result done);
     void load(Kind kind, QObject *context, Result done);
-    void scheduleResync(Kind kind);
+    enum class ResyncCause { FailedChange, FailedRead };
+    void scheduleResync(Kind kind, ResyncCause cause);
     void resync(Kind kind);
 
     struct Resync {
