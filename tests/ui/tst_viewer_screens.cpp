@@ -659,6 +659,7 @@ private slots:
         Platform::instance().setUrlOpener(std::move(opener));
         QQuickItem *action = nullptr;
         QTRY_VERIFY((action = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("toastAction")))) && action->isVisible());
+        Screenshots::save(m_app.window(), QStringLiteral("viewer-portrait-saved-light.png"), 300);
         click(action);
         QTRY_COMPARE(recorder->opened, QList<QUrl>{QUrl::fromLocalFile(downloads)});
         QVERIFY(!Toast::instance()->showing());
