@@ -43,10 +43,11 @@ Item {
         objectName: "coverImage"
         anchors.fill: parent
         source: tile.download && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at tile size, off the UI thread.
+        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
+        // thread, so it is drawn without scaling.
         asynchronous: true
-        sourceSize.width: Math.ceil(tile.width)
-        sourceSize.height: Math.ceil(tile.height)
+        sourceSize.width: Math.ceil(tile.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(tile.height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.
