@@ -33,14 +33,18 @@ QImage ScaledImageProvider::requestImage(const QString &id, QSize *size, const Q
     return ScaledImageReader::read(path, requestedSize, fill, size);
 }
 
-ScaledImage *ScaledImage::create(QQmlEngine *engine, QJSEngine *)
+ScaledImage::ScaledImage(QQmlEngine *engine)
 {
     if (!engine->imageProvider(QString::fromLatin1(ScaledImageProvider::name)))
         engine->addImageProvider(QString::fromLatin1(ScaledImageProvider::name), new ScaledImageProvider);
-    return new ScaledImage;
 }
 
-QUrl ScaledImage::source(const QUrl &file, int fillMode)
+ScaledImage *ScaledImage::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new ScaledImage(engine);
+}
+
+QUrl ScaledImage::source(const QUrl &file, int fillMode) const
 {
     if (!file.isLocalFile())
         return {};

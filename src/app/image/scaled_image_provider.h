@@ -33,9 +33,12 @@ class ScaledImage : public QObject
     QML_SINGLETON
 
 public:
+    // No default constructor: Qt 6.4 would prefer it to create() and skip the provider.
+    explicit ScaledImage(QQmlEngine *engine);
     static ScaledImage *create(QQmlEngine *engine, QJSEngine *);
 
     // The provider's address of a local file for an Image of this fill mode (Image.FillMode);
     // empty for an empty or non-local address.
-    Q_INVOKABLE static QUrl source(const QUrl &file, int fillMode);
+    // Not static: the call makes the engine create the singleton, which adds the provider.
+    Q_INVOKABLE QUrl source(const QUrl &file, int fillMode) const;
 };
