@@ -60,13 +60,18 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 }
 
 // Presses `key` in `window` and returns the milliseconds until the first swapped frame after
-// which `drawn` holds (-1 after 10 s).
-double timeToFrame(QQuickWindow *window, Qt::Key key, const std::function<bool()> &drawn)
+// which `drawn` holds (-1 after 10 s); `startedMs` receives the same for `started`.
+double timeToFrame(QQuickWindow *window, Qt::Key key, const std::function<bool()> &drawn,
+                   const std::function<bool()> &started = {}, double *startedMs = nullptr)
 {
     QEventLoop loop;
     double elapsed = -1;
     QElapsedTimer clock;
+    if (startedMs)
+        *startedMs = -1;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (startedMs && *startedMs < 0 && started())
+            *startedMs = clock.nsecsElapsed() / 1e6;
         if (elapsed < 0 && drawn()) {
             elapsed = clock.nsecsElapsed() / 1e6;
             loop.quit();
@@ -84,11 +89,23 @@ double timeToFrame(QQuickWindow *window, Qt::Key key, const std::function<bool()
     return elapsed;
 }
 
-// Whether `item` overlaps `view` (an item partly in view is drawn).
+// Whether at least one row and column of pixels of `item` shows in `view`.
 bool inView(QQuickItem *item, QQuickItem *view)
 {
     const QRectF box = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-    return box.intersects(QRectF(0, 0, view->width(), view->height()));
+    const QRectF shown = box.intersected(QRectF(0, 0, view->width(), view->height()));
+    return shown.width() >= 1 && shown.height() >= 1;
+}
+
+// Whether pixels of the picture an Image paints (centred in it) show in `view`.
+bool pictureInView(QQuickItem *image, QQuickItem *view)
+{
+    const qreal w = image->property("paintedWidth").toReal();
+    const qreal h = image->property("paintedHeight").toReal();
+    const QRectF painted((image->width() - w) / 2, (image->height() - h) / 2, w, h);
+    const QRectF box = image->mapRectToItem(view, painted);
+    const QRectF shown = box.intersected(QRectF(0, 0, view->width(), view->height()));
+    return shown.width() >= 1 && shown.height() >= 1;
 }
 
 bool imageReady(QQuickItem *image)
@@ -244,7 +261,7 @@ bool runPortrait(Bench &bench)
     }
     std::printf("portrait: pages decoded at %dx%d\n", decoded.width(), decoded.height());
 
-    std::vector<double> viewer, bare;
+    std::vector<double> viewer, bare, pageEntering;
     bool forward = true;
     for (int press = 0; press < kPresses + kWarmUp; ++press) {
         const int from = controller->currentIndex();
@@ -258,10 +275,14 @@ bool runPortrait(Bench &bench)
             return false;
         }
         QTest::qWait(50);
-        const double v = timeToFrame(bench.app().window(), forward ? Qt::Key_Down : Qt::Key_Up, [&] {
-            QQuickItem *image = picture(to);
-            return imageReady(image) && inView(image, pager);
-        });
+        double entering = -1;
+        const double v = timeToFrame(
+            bench.app().window(), forward ? Qt::Key_Down : Qt::Key_Up,
+            [&] {
+                QQuickItem *image = picture(to);
+                return imageReady(image) && pictureInView(image, pager);
+            },
+            [&] { return picture(to) && inView(picture(to), pager); }, &entering);
         QTest::qWait(50);
         const bool toSecond = !reference->property("showSecond").toBool();
         const double r = timeToFrame(reference, Qt::Key_Space, [&] {
@@ -275,8 +296,12 @@ bool runPortrait(Bench &bench)
         if (press >= kWarmUp) {
             viewer.push_back(v);
             bare.push_back(r);
+            pageEntering.push_back(entering);
         }
     }
+    std::printf("portrait: the next page's first row enters the window after median %.2f ms, p95 %.2f ms "
+                "(the slide's ease-in; the picture's own pixels follow below its letterbox band)\n",
+                median(pageEntering), percentile(pageEntering, 0.95));
     report("P7 portrait", viewer, bare, 50, "P7 next image, portrait: key to first frame drawing it (viewer / bare Image), ms",
            "bare Image switch");
     return true;
@@ -293,13 +318,14 @@ bool runLandscape(Bench &bench)
         return false;
     }
     auto *listContent = list->property("contentItem").value<QQuickItem *>();
-    // Every delegate in view has its picture (or its failure) drawn.
-    const auto allInViewDrawn = [](QQuickItem *content, QQuickItem *view, const char *expectedPrefix) {
+    // Every delegate of `page` in view has its picture (or its failure) drawn; delegates of
+    // the page before, not yet deleted, do not count.
+    const auto allInViewDrawn = [](QQuickItem *content, QQuickItem *view, const char *urlProperty, const QStringList &page) {
         int inViewCount = 0;
         for (QQuickItem *item : content->childItems()) {
             if (!item->isVisible() || item->height() <= 0 || !inView(item, view))
                 continue;
-            if (expectedPrefix && !item->objectName().startsWith(QLatin1String(expectedPrefix)))
+            if (!page.contains(item->property(urlProperty).toString()))
                 continue;
             ++inViewCount;
             if (!item->property("settled").toBool())
@@ -328,18 +354,20 @@ bool runLandscape(Bench &bench)
             timeToFrame(bench.app().window(), Qt::Key_Left, [] { return true; });
         }
         if (!QTest::qWaitFor([&] { return controller->currentPage() == 0 && controller->followingPagePrefetched()
-                                          && allInViewDrawn(listContent, list, "landscapeItem_"); }, 15000)) {
+                                          && allInViewDrawn(listContent, list, "url", controller->pageImageUrls()); },
+                             15000)) {
             std::fprintf(stderr, "the next page was not prepared\n");
             return false;
         }
         QTest::qWait(50);
         const double v = timeToFrame(bench.app().window(), Qt::Key_Right, [&] {
-            return controller->currentPage() == 1 && allInViewDrawn(listContent, list, "landscapeItem_");
+            return controller->currentPage() == 1 && allInViewDrawn(listContent, list, "url", controller->pageImageUrls());
         });
         QTest::qWait(50);
         const bool toB = !reference->property("onPageB").toBool();
         const double r = timeToFrame(reference, Qt::Key_Space, [&] {
-            return reference->property("onPageB").toBool() == toB && allInViewDrawn(refContent, refList, nullptr);
+            return reference->property("onPageB").toBool() == toB
+                && allInViewDrawn(refContent, refList, "modelData", toB ? pageB : pageA);
         });
         if (v < 0 || r < 0) {
             std::fprintf(stderr, "no frame drew the next page\n");

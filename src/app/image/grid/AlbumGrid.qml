@@ -154,6 +154,10 @@ Item {
                 id: albumTile
                 Item {
                     objectName: "albumTile"
+                    // Sized as it is made, so the title is laid out once, at its final width
+                    // (the loader's own resizing would come after the first layout).
+                    width: root.tileWidth
+                    height: root.tileHeight
                     Accessible.role: Accessible.Button
                     Accessible.name: cell.title
                     Accessible.onPressAction: open()
