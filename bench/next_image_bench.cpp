@@ -64,6 +64,12 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 double timeToFrame(QQuickWindow *window, Qt::Key key, const std::function<bool()> &drawn,
                    const std::function<bool()> &started = {}, double *startedMs = nullptr)
 {
+    // Keys go to the window that has the focus: the two windows take turns.
+    if (QGuiApplication::focusWindow() != window) {
+        window->requestActivate();
+        QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 2000);
+        QTest::qWait(20);
+    }
     QEventLoop loop;
     double elapsed = -1;
     QElapsedTimer clock;
@@ -144,7 +150,8 @@ public:
             return fail("the application did not start");
         QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
         auto *loader = m_app.findController<LoadDataPageController>(loading);
-        if (!loader || !QTest::qWaitFor([&] { return !loader->running(); }, 20000))
+        if (!loader || !QTest::qWaitFor([&] { return loader->showServerList() || !loader->errorText().isEmpty(); }, 20000)
+            || !QTest::qWaitFor([&] { return !loader->running(); }, 20000))
             return fail("the start-up sequence did not end");
         const QString base = m_server.baseUrl();
         ServerInfo::instance()->setImageBases(base + "/img/cover", base + "/img/big", base + "/img/thumb");
@@ -186,6 +193,10 @@ public:
     {
         m_referenceWindow.reset();
         QQmlComponent component(&m_engine, benchQml(QStringLiteral("NextImageReferences.qml")));
+        if (!component.isReady()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return nullptr;
+        }
         auto *window = qobject_cast<QQuickWindow *>(component.createWithInitialProperties({{"mode", mode}}));
         if (!window) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -314,7 +325,9 @@ bool runLandscape(Bench &bench)
     auto *controller = bench.app().findController<LandscapeMultBigImageController>(screen);
     QQuickItem *list = findItem(screen, QStringLiteral("imageList"));
     if (!controller || !list || !QTest::qWaitFor([&] { return controller->imageCount() >= 16; }, 10000)) {
-        std::fprintf(stderr, "the landscape viewer did not open its album\n");
+        std::fprintf(stderr, "the landscape viewer did not open its album (screen %s, controller %p, list %p, %d images)\n",
+                     screen ? qPrintable(screen->objectName()) : "none", static_cast<void *>(controller),
+                     static_cast<void *>(list), controller ? controller->imageCount() : -1);
         return false;
     }
     auto *listContent = list->property("contentItem").value<QQuickItem *>();
@@ -344,7 +357,7 @@ bool runLandscape(Bench &bench)
     }
     reference->setProperty("pageA", pageA);
     reference->setProperty("pageB", pageB);
-    auto *refList = reference->property("list").value<QQuickItem *>();
+    auto *refList = reference->property("pageList").value<QQuickItem *>();
     auto *refContent = refList->property("contentItem").value<QQuickItem *>();
 
     std::vector<double> viewer, bare;
@@ -364,13 +377,18 @@ bool runLandscape(Bench &bench)
             return controller->currentPage() == 1 && allInViewDrawn(listContent, list, "url", controller->pageImageUrls());
         });
         QTest::qWait(50);
-        const bool toB = !reference->property("onPageB").toBool();
+        const bool toB = !reference->property("showingB").toBool();
         const double r = timeToFrame(reference, Qt::Key_Space, [&] {
-            return reference->property("onPageB").toBool() == toB
+            return reference->property("showingB").toBool() == toB
                 && allInViewDrawn(refContent, refList, "modelData", toB ? pageB : pageA);
         });
         if (v < 0 || r < 0) {
-            std::fprintf(stderr, "no frame drew the next page\n");
+            std::fprintf(stderr, "no frame drew the next page (viewer %.1f ms on page %d, reference %.1f ms)\n", v,
+                         controller->currentPage(), r);
+            for (QQuickItem *item : (v < 0 ? listContent : refContent)->childItems())
+                std::fprintf(stderr, "  %s url %s settled %d visible %d y %.0f h %.0f\n", qPrintable(item->objectName()),
+                             qPrintable(item->property(v < 0 ? "url" : "modelData").toString().right(30)),
+                             item->property("settled").toBool(), item->isVisible(), item->y(), item->height());
             return false;
         }
         if (press >= kWarmUp) {
@@ -393,7 +411,8 @@ int main(int argc, char **argv)
     Bench bench;
     if (!bench.start())
         return 1;
-    prepareEngine(bench.engine());
+    // The application's start has registered the types and chosen the style.
+    bench.engine().addImportPath(QStringLiteral("qrc:/"));
     if (!runLandscape(bench))
         return 1;
     if (!runPortrait(bench))

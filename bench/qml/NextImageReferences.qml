@@ -18,8 +18,8 @@ Window {
     // Landscape: the two pages of file addresses.
     property var pageA: []
     property var pageB: []
-    property bool onPageB: false
-    readonly property alias list: list
+    property bool showingB: false
+    readonly property alias pageList: list
     readonly property alias firstImage: firstImage
     readonly property alias secondImage: secondImage
 
@@ -30,7 +30,7 @@ Window {
             if (window.mode === "portrait")
                 window.showSecond = !window.showSecond
             else
-                window.onPageB = !window.onPageB
+                window.showingB = !window.showingB
         }
     }
 
@@ -59,7 +59,7 @@ Window {
         visible: window.mode === "landscape"
         clip: true
         cacheBuffer: window.height
-        model: window.mode === "landscape" ? (window.onPageB ? window.pageB : window.pageA) : []
+        model: window.mode === "landscape" ? (window.showingB ? window.pageB : window.pageA) : []
         delegate: Item {
             required property string modelData
             readonly property bool settled: picture.status === Image.Ready || picture.status === Image.Error
