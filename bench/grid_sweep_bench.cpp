@@ -1,7 +1,9 @@
 // P3: frame times while the grid of 10,000 albums is swept through its real cover tiles
 // (covers from fotarium-server through the disk cache, decoded at tile size), against the
-// same grid with plain-colour cells. Offscreen, software renderer; a frame's time is the
-// interval between two swapped frames while the sweep moves on as soon as a frame is out.
+// same grid whose cells are a bare Image of a pre-decoded cover (64 of the server's covers,
+// decoded at tile size before the sweeps) and an elided title. Offscreen, software renderer;
+// a frame's time is the interval between two swapped frames while the sweep moves on as
+// soon as a frame is out. The first round meets the covers cold, the second warm.
 #include "album_list_model.h"
 #include "bench_stats.h"
 #include "custom_cache_manager.h"
@@ -15,6 +17,9 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
+#include <QImageReader>
+#include <QBuffer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -37,6 +42,34 @@ QList<AlbumEntry> catalogue()
         entries << all.at(i % all.size());
     return entries;
 }
+
+// The reference cells' covers, decoded at tile size before any sweep.
+class PredecodedCovers : public QQuickImageProvider
+{
+public:
+    PredecodedCovers() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    void decode(const QList<AlbumEntry> &albums, const QString &coverBase, QSize tile)
+    {
+        for (int i = 0; i < 64 && i < albums.size(); ++i) {
+            QByteArray bytes = fetchBytes(coverBase + albums.at(i).coverUrl);
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            const QSize full = reader.size();
+            reader.setScaledSize(full.scaled(tile, Qt::KeepAspectRatioByExpanding));
+            m_covers << reader.read().copy(QRect(QPoint(0, 0), tile));
+        }
+    }
+    QImage requestImage(const QString &id, QSize *size, const QSize &) override
+    {
+        const QImage image = m_covers.value(id.toInt());
+        if (size)
+            *size = image.size();
+        return image;
+    }
+
+private:
+    QList<QImage> m_covers;
+};
 
 // Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
 std::vector<double> sweep(QQuickWindow *window, const char *shown)
@@ -96,26 +129,29 @@ int main(int argc, char **argv)
 
     QQmlApplicationEngine engine;
     prepareEngine(engine);
+    auto *covers = new PredecodedCovers; // owned by the engine
+    engine.addImageProvider(QStringLiteral("predecoded"), covers);
     engine.load(benchQml(QStringLiteral("SweepGrids.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
     window->setProperty("albums", QVariant::fromValue(&albums));
+    covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), window->property("plainTileSize").toSize());
 
-    std::vector<double> tiles, plain;
+    // Each round's p95 must meet both targets: the cold first round and the warm second.
     for (int round = 0; round < kRounds; ++round) {
         // The first round meets every cover cold, later ones find them in the disk cache.
         const std::vector<double> t = sweep(window, "tiles");
         const std::vector<double> p = sweep(window, "plain");
-        std::printf("round %d: tiles p50 %.2f p95 %.2f max %.2f ms; plain p50 %.2f p95 %.2f max %.2f ms\n", round + 1,
-                    median(t), percentile(t, 0.95), percentile(t, 1.0), median(p), percentile(p, 0.95),
-                    percentile(p, 1.0));
-        tiles.insert(tiles.end(), t.begin(), t.end());
-        plain.insert(plain.end(), p.begin(), p.end());
+        const double p95 = percentile(t, 0.95);
+        const char *name = round == 0 ? "cold" : "warm";
+        std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
+                    "bare cells p50 %.2f p95 %.2f max %.2f ms\n",
+                    round + 1, name, median(t), p95, percentile(t, 1.0), p95 <= 16.7 ? "MET" : "NOT MET", median(p),
+                    percentile(p, 0.95), percentile(p, 1.0));
+        printRatio(std::string("P3 p95 frame time sweeping 10k covers, ") + name
+                       + " (real tiles / bare Image + elided Text cells), ms",
+                   p95, percentile(p, 0.95), 1.3, "500 frames each, alternating");
     }
-    const double p95 = percentile(tiles, 0.95);
-    std::printf("tiles p95 %.2f ms (target <= 16.7 ms: %s)\n", p95, p95 <= 16.7 ? "MET" : "NOT MET");
-    printRatio("P3 p95 frame time sweeping 10k covers (real tiles / plain cells), ms", p95, percentile(plain, 0.95), 1.3,
-               "all frames of 2 alternating sweeps each");
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace {
 
@@ -30,4 +32,15 @@ QList<AlbumEntry> newestAlbums(int count)
         albums += page;
     }
     return albums;
+}
+
+QByteArray fetchBytes(const QString &url)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
 }

@@ -6,3 +6,5 @@
 #include <QList>
 
 QList<AlbumEntry> newestAlbums(int count);
+// The body of a GET, or empty when it failed.
+QByteArray fetchBytes(const QString &url);

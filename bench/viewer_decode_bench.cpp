@@ -1,11 +1,13 @@
-// P5: the portrait viewer's cold decode of a full-size page at window size, as its Image
-// element has Qt do it (QImageReader with the scaled size that fits the window, which the
-// JPEG reader turns into DCT scaling), against libjpeg-turbo's tjDecompress2 decoding the
-// same file at the same scale. The page comes from fotarium-server (1000 x 1500).
+// P5: the portrait viewer's cold decode of a full-size page for its window, as its Image has
+// it done (ScaledImageReader: the header read, then Qt's JPEG reader at the DCT scale that
+// covers the window, with no smoothing pass), against libjpeg-turbo's tjDecompress2 decoding
+// the same file at the same scale. The page comes from fotarium-server (portrait, 1000 x 1500
+// or 1050 x 1400).
 #include "bench_stats.h"
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "quick_bench.h"
+#include "scaled_image_reader.h"
 #include "server_catalogue.h"
 #include "ratio_report.h"
 
@@ -14,8 +16,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -24,29 +24,20 @@
 
 namespace {
 
-// The tall window the portrait viewer is chosen for (the application's minimum size).
+// The tall window the portrait viewer is chosen for (the application's minimum size), at
+// device pixel ratio 1.
 const QSize kWindow(500, 960);
 
-QString g_page;    // the page file
-QSize g_fitSize;   // the page scaled to fit the window, as Image { sourceSize } asks for
-QSize g_dctSize;   // the size Qt's JPEG reader decodes at before its final scaling
-
-// Qt's JPEG reader decodes at 1/1, 1/2, 1/4 or 1/8, the smallest still covering the
-// requested size, then scales smoothly to that size.
-QSize dctSize(QSize full, QSize wanted)
-{
-    const int ratio = qMin(full.width() / wanted.width(), full.height() / wanted.height());
-    const int denominator = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
-    return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
-}
+QString g_page;      // the page file
+QSize g_decoded;     // what the viewer decodes the page at
+QSize g_reference;   // what tjDecompress2 decodes at: the same DCT scale
+QSize g_sourceSize;  // what an Image { sourceSize: window; PreserveAspectFit } had Qt's reader scale to
 
 void BM_Fotarium(benchmark::State &state)
 {
     for (auto _ : state) {
-        QImageReader reader(g_page);
-        reader.setScaledSize(g_fitSize);
-        const QImage image = reader.read();
-        if (image.size() != g_fitSize) {
+        const QImage image = ScaledImageReader::read(g_page, kWindow, ScaledImageReader::Fill::Fit);
+        if (image.size() != g_decoded) {
             state.SkipWithError("the page did not decode");
             break;
         }
@@ -54,15 +45,15 @@ void BM_Fotarium(benchmark::State &state)
     }
 }
 
-// For comparison only: Qt's reader asked for the DCT size itself (no final scaling step);
-// the scene graph would then scale the picture to the window while drawing it.
-void BM_QtReaderAtDctSize(benchmark::State &state)
+// For comparison only: the decode before, Qt's reader asked for the size the Image's
+// sourceSize led to (decoded at the next M/8 scale, then smoothly scaled).
+void BM_ImageSourceSize(benchmark::State &state)
 {
     for (auto _ : state) {
         QImageReader reader(g_page);
-        reader.setScaledSize(g_dctSize);
+        reader.setScaledSize(g_sourceSize);
         const QImage image = reader.read();
-        if (image.size() != g_dctSize) {
+        if (image.size() != g_sourceSize) {
             state.SkipWithError("the page did not decode");
             break;
         }
@@ -73,7 +64,7 @@ void BM_QtReaderAtDctSize(benchmark::State &state)
 void BM_Reference(benchmark::State &state)
 {
     tjhandle handle = tjInitDecompress();
-    std::vector<unsigned char> pixels(size_t(g_dctSize.width()) * size_t(g_dctSize.height()) * 4);
+    std::vector<unsigned char> pixels(size_t(g_reference.width()) * size_t(g_reference.height()) * 4);
     for (auto _ : state) {
         QFile file(g_page);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -82,8 +73,8 @@ void BM_Reference(benchmark::State &state)
         }
         const QByteArray jpeg = file.readAll();
         const int rc = tjDecompress2(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()),
-                                     static_cast<unsigned long>(jpeg.size()), pixels.data(), g_dctSize.width(), 0,
-                                     g_dctSize.height(), TJPF_BGRX, 0);
+                                     static_cast<unsigned long>(jpeg.size()), pixels.data(), g_reference.width(), 0,
+                                     g_reference.height(), TJPF_BGRX, 0);
         if (rc != 0) {
             state.SkipWithError(tjGetErrorStr2(handle));
             break;
@@ -93,22 +84,11 @@ void BM_Reference(benchmark::State &state)
     tjDestroy(handle);
 }
 
-QByteArray fetch(const QString &url)
-{
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    reply->deleteLater();
-    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-}
-
 } // namespace
 
 BENCHMARK(BM_Fotarium)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtReaderAtDctSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageSourceSize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -120,7 +100,7 @@ int main(int argc, char **argv)
     HttpRequest::instance()->setBaseUrl(QUrl(server.baseUrl()));
     QByteArray jpeg;
     for (const AlbumEntry &album : newestAlbums(20)) {
-        jpeg = fetch(server.baseUrl() + QStringLiteral("/img/big/%1/%2/001.jpg").arg(album.type).arg(album.imageId));
+        jpeg = fetchBytes(server.baseUrl() + QStringLiteral("/img/big/%1/%2/001.jpg").arg(album.type).arg(album.imageId));
         QBuffer buffer(&jpeg);
         const QSize size = QImageReader(&buffer).size();
         if (size.height() > size.width())
@@ -133,11 +113,17 @@ int main(int argc, char **argv)
         return 1;
     out.close();
     const QSize full = QImageReader(g_page).size();
-    g_fitSize = full.scaled(kWindow, Qt::KeepAspectRatio);
-    g_dctSize = dctSize(full, g_fitSize);
-    std::printf("page %dx%d, %lld bytes; shown at %dx%d in a %dx%d window; both decode at %dx%d\n", full.width(),
-                full.height(), static_cast<long long>(jpeg.size()), g_fitSize.width(), g_fitSize.height(),
-                kWindow.width(), kWindow.height(), g_dctSize.width(), g_dctSize.height());
-    return runWithRatio(argc, argv, "P5 page decode at window size (Qt image reader / tjDecompress2)", "BM_Fotarium",
-                        "BM_Reference", 1.3);
+    const ScaledImageReader::Plan plan = ScaledImageReader::plan(full, kWindow, ScaledImageReader::Fill::Fit, true);
+    g_decoded = plan.size.isValid() ? plan.size : full;
+    // tjDecompress2 decodes the whole file at 1/d (its sides rounded up).
+    const int d = full.width() / g_decoded.width();
+    g_reference = QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d);
+    g_sourceSize = full.scaled(kWindow, Qt::KeepAspectRatioByExpanding);
+    std::printf("page %dx%d, %lld bytes, for a %dx%d window: decoded at %dx%d (1/%d), reference %dx%d; "
+                "an Image's sourceSize asked for %dx%d\n",
+                full.width(), full.height(), static_cast<long long>(jpeg.size()), kWindow.width(), kWindow.height(),
+                g_decoded.width(), g_decoded.height(), d, g_reference.width(), g_reference.height(),
+                g_sourceSize.width(), g_sourceSize.height());
+    return runWithRatio(argc, argv, "P5 page decode for the window (ScaledImageReader / tjDecompress2 at the same DCT scale)",
+                        "BM_Fotarium", "BM_Reference", 1.3);
 }

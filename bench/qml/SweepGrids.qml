@@ -2,7 +2,9 @@ import QtQuick
 import Fotarium
 
 // The two grids of the sweep, one shown at a time: the application's album grid with its
-// real cover tiles, and the same GridView geometry with plain-colour cells.
+// real cover tiles, and the same GridView geometry whose cells are a bare Image of a
+// pre-decoded cover (image://predecoded, decoded at tile size before the sweep) under an
+// elided title.
 Window {
     id: window
     width: 1800
@@ -13,6 +15,7 @@ Window {
     // "tiles" or "plain"
     property string shown: "tiles"
     readonly property Flickable view: shown === "tiles" ? tiles.view : plain
+    readonly property size plainTileSize: plain.tileSize
 
     AlbumGrid {
         id: tiles
@@ -37,11 +40,27 @@ Window {
         cellWidth: cellW
         cellHeight: (cellW - spacing) * 1.5 + spacing
         cacheBuffer: window.height
-        delegate: Rectangle {
+        readonly property size tileSize: Qt.size(cellW - spacing, (cellW - spacing) * 1.5)
+        delegate: Item {
+            id: cell
             required property int index
-            width: plain.cellW - plain.spacing
-            height: (plain.cellW - plain.spacing) * 1.5
-            color: Qt.hsla((index % 36) / 36, 0.5, 0.6, 1)
+            required property string title
+            width: plain.tileSize.width
+            height: plain.tileSize.height
+            Image {
+                anchors.fill: parent
+                sourceSize: plain.tileSize
+                source: "image://predecoded/" + (cell.index % 64)
+            }
+            Text {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                text: cell.title
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Math.max(1, 0.014 * window.height)
+            }
         }
     }
 }

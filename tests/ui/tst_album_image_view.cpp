@@ -1,6 +1,7 @@
 // One album image on screen against a loopback server: the thumbnail shows at once under the
 // progress ring and gives way to the full image; a failed image and a failed cover offer a
-// tap that fetches them again.
+// tap that fetches them again; pages, thumbnails and covers are decoded for the screen's
+// device pixel ratio.
 #include "qml_warning_guard.h"
 #include "album_list_model.h"
 #include "custom_cache_manager.h"
@@ -12,6 +13,9 @@
 #include "theme_provider.h"
 
 #include <QBuffer>
+#include <QProcess>
+#include <QSGTexture>
+#include <QSGTextureProvider>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -95,6 +99,13 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // The size in pixels of what an Image holds (the texture the scene graph draws from).
+    static QSize decodedSize(QQuickItem *image)
+    {
+        QSGTextureProvider *provider = image ? image->textureProvider() : nullptr;
+        return provider && provider->texture() ? provider->texture()->textureSize() : QSize();
+    }
+
     void clickCentreOf(QQuickItem *item)
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -141,6 +152,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->property("ready").toBool(), 5000);
         QVERIFY(!preview->isVisible());
         QVERIFY(!ring->isVisible());
+    }
+
+    // Pages (fitted), thumbnails (cropped) and covers are decoded for the screen: a page at
+    // the cheapest DCT scale that covers its view in device pixels, a cover at its tile's size
+    // in device pixels; either way the picture takes the same place on screen.
+    void decodedForTheDevicePixelRatio_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSizeF>("shown");
+        QTest::addColumn<QSize>("decoded");
+        const QString page = QStringLiteral("AlbumImageView { objectName: \"view\"; width: 500; height: 960; url: \"%1\" }");
+        const QString thumbnail = QStringLiteral(
+            "AlbumImageView { objectName: \"view\"; width: 110; height: 165; fillMode: Image.PreserveAspectCrop; url: \"%1\" }");
+        const QString cover = QStringLiteral(
+            "ImageCoverItem { objectName: \"view\"; width: 200; height: 300; showTitle: false; baseUrl: \"\"; coverUrl: \"%1\" }");
+        QTest::addRow("page, ratio 1") << 1.0 << page << "albumImage" << QSize(1050, 1400) << QSizeF(500, 500 * 4.0 / 3)
+                                       << QSize(525, 700);
+        QTest::addRow("page, ratio 2") << 2.0 << page << "albumImage" << QSize(1050, 1400) << QSizeF(500, 500 * 4.0 / 3)
+                                       << QSize(1050, 1400);
+        QTest::addRow("thumbnail, ratio 1") << 1.0 << thumbnail << "albumImage" << QSize(1000, 1500) << QSizeF(110, 165)
+                                            << QSize(125, 187);
+        QTest::addRow("thumbnail, ratio 2") << 2.0 << thumbnail << "albumImage" << QSize(1000, 1500) << QSizeF(110, 165)
+                                            << QSize(250, 375);
+        QTest::addRow("cover, ratio 1") << 1.0 << cover << "coverImage" << QSize(400, 600) << QSizeF(200, 300) << QSize(200, 300);
+        QTest::addRow("cover, ratio 2") << 2.0 << cover << "coverImage" << QSize(400, 600) << QSizeF(200, 300) << QSize(400, 600);
+    }
+
+    void decodedForTheDevicePixelRatio()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QString, element);
+        QFETCH(QString, imageName);
+        QFETCH(QSize, picture);
+        QFETCH(QSizeF, shown);
+        QFETCH(QSize, decoded);
+        if (!qFuzzyCompare(qGuiApp->devicePixelRatio(), ratio)) {
+            // The ratio belongs to the process: this row runs again in one started at it.
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("decodedForTheDevicePixelRatio:") + QString::fromUtf8(QTest::currentDataTag())});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : TestAlbumImageView::decodedForTheDevicePixelRatio"), output.constData());
+            return;
+        }
+        const QString path = QStringLiteral("/pixel-ratio/%1.jpg").arg(QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_'));
+        m_server.on(path, Response::bytes(TestImages::jpeg(picture, 5), "image/jpeg"));
+        show(element.arg(m_server.url(path).toString()).toUtf8());
+        QQuickItem *image = find(imageName.toLatin1().constData());
+        QVERIFY(image);
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, 5000); // Image.Ready
+        QCOMPARE(m_window->effectiveDevicePixelRatio(), ratio);
+        QTRY_COMPARE(decodedSize(image), decoded);
+        // Where it shows does not depend on the ratio.
+        QCOMPARE(QSizeF(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal()).toSize(),
+                 shown.toSize());
     }
 
     void failedImageIsFetchedAgainOnATap()

@@ -140,32 +140,36 @@ Item {
                 sourceComponent: cell.isFooter ? footerCell : albumTile
             }
 
-            // Shown until the tile has been built.
-            Item {
+            // Shown until the tile has been built: a still shape, nothing that animates.
+            Rectangle {
                 width: root.tileWidth
-                height: Math.min(root.tileHeight, root.placeholderHeight)
-                y: (root.tileHeight - height) / 2
+                height: root.tileHeight
+                radius: 4
+                color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
                 visible: loader.status !== Loader.Ready
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: parent.visible
-                }
             }
 
+            // A bare item round the cover: no control, no ripple; a tap opens the album.
             Component {
                 id: albumTile
-                ItemDelegate {
+                Item {
                     objectName: "albumTile"
-                    padding: 0
-                    focusPolicy: Qt.NoFocus
-                    text: cell.title
-                    display: AbstractButton.IconOnly
+                    // Sized as it is made, so the title is laid out once, at its final width
+                    // (the loader's own resizing would come after the first layout).
+                    width: root.tileWidth
+                    height: root.tileHeight
+                    Accessible.role: Accessible.Button
                     Accessible.name: cell.title
-                    onClicked: {
+                    Accessible.onPressAction: open()
+                    function open() {
                         grid.currentIndex = cell.index
                         root.albumModel.openAlbum(cell.index)
                     }
-                    contentItem: ImageCoverItem {
+                    TapHandler {
+                        onTapped: parent.open()
+                    }
+                    ImageCoverItem {
+                        anchors.fill: parent
                         title: cell.title
                         coverUrl: cell.coverUrl
                         baseUrl: ServerInfo.imageCoverBase

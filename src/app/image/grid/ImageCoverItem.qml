@@ -29,7 +29,7 @@ Item {
     // For tests and callers: the decoded picture's state.
     readonly property alias imageStatus: cover.status
     readonly property bool showsCover: cover.status === Image.Ready
-    readonly property bool showsError: errorIcon.visible
+    readonly property bool showsError: failed
 
     clip: true
 
@@ -43,26 +43,28 @@ Item {
         objectName: "coverImage"
         anchors.fill: parent
         source: tile.download && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at tile size, off the UI thread.
+        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
+        // thread, so it is drawn without scaling.
         asynchronous: true
-        sourceSize.width: Math.ceil(tile.width)
-        sourceSize.height: Math.ceil(tile.height)
+        sourceSize.width: Math.ceil(tile.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(tile.height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.
         onStatusChanged: if (status === Image.Error && tile.download) tile.download.markUnreadable()
     }
 
-    Item {
+    // The ring exists only while the cover is on its way: a grid of finished tiles carries none.
+    readonly property bool busy: download !== null && (download.status === CachedImageSource.Loading
+                                  || (download.status === CachedImageSource.Ready && cover.status === Image.Loading))
+    Loader {
         objectName: "coverProgress"
         width: Math.min(200, tile.width)
         height: Math.min(200, tile.height)
         anchors.centerIn: parent
-        visible: tile.download !== null && (tile.download.status === CachedImageSource.Loading
-                 || (tile.download.status === CachedImageSource.Ready && cover.status === Image.Loading))
-        ProgressRing {
-            anchors.centerIn: parent
-            visible: parent.visible
+        active: tile.busy
+        visible: active
+        sourceComponent: ProgressRing {
             value: tile.download ? tile.download.progress : 0
             indeterminate: !tile.download || tile.download.indeterminate
                            || tile.download.status === CachedImageSource.Ready
@@ -71,18 +73,20 @@ Item {
 
     // Drawn in a grey that stands out from the page in the light and the dark theme alike, so
     // a failed cover never passes for an empty tile.
-    IconImage {
-        id: errorIcon
-        objectName: "coverError"
+    readonly property bool failed: !download || download.status === CachedImageSource.Error
+                                   || download.status === CachedImageSource.Null || cover.status === Image.Error
+    Loader {
         anchors.centerIn: parent
-        width: Math.min(100, tile.width)
-        height: width
-        sourceSize.width: 100
-        sourceSize.height: 100
-        color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
-        source: "qrc:/Fotarium/assets/icons/broken_image.svg"
-        visible: !tile.download || tile.download.status === CachedImageSource.Error
-                 || tile.download.status === CachedImageSource.Null || cover.status === Image.Error
+        active: tile.failed
+        sourceComponent: IconImage {
+            objectName: "coverError"
+            width: Math.min(100, tile.width)
+            height: width
+            sourceSize.width: 100
+            sourceSize.height: 100
+            color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
+            source: "qrc:/Fotarium/assets/icons/broken_image.svg"
+        }
     }
 
     // A scrim of the page colour under the title: the title keeps the primary colour (in its
@@ -117,28 +121,31 @@ Item {
         color: ThemeProvider.primaryText
     }
 
-    // Small and in the corner, so the rest of the failed tile still opens the album.
-    RoundButton {
-        objectName: "coverRetry"
-        visible: tile.download !== null && tile.download.status === CachedImageSource.Error
+    // Small and in the corner, so the rest of the failed tile still opens the album. Made only
+    // for a failed download.
+    Loader {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 2
-        width: Math.min(36, tile.width / 3)
-        height: width
-        padding: 4
-        flat: true
-        focusPolicy: Qt.NoFocus
-        text: "重新加载封面"
-        display: AbstractButton.IconOnly
-        Accessible.name: text
-        icon.source: "qrc:/Fotarium/assets/icons/refresh.svg"
-        icon.color: ThemeProvider.primary
-        icon.width: width * 0.6
-        icon.height: width * 0.6
-        ToolTip.visible: hovered
-        ToolTip.text: text
-        onClicked: tile.download.reload()
+        active: tile.download !== null && tile.download.status === CachedImageSource.Error
+        sourceComponent: RoundButton {
+            objectName: "coverRetry"
+            width: Math.min(36, tile.width / 3)
+            height: width
+            padding: 4
+            flat: true
+            focusPolicy: Qt.NoFocus
+            text: "重新加载封面"
+            display: AbstractButton.IconOnly
+            Accessible.name: text
+            icon.source: "qrc:/Fotarium/assets/icons/refresh.svg"
+            icon.color: ThemeProvider.primary
+            icon.width: width * 0.6
+            icon.height: width * 0.6
+            ToolTip.visible: hovered
+            ToolTip.text: text
+            onClicked: tile.download.reload()
+        }
     }
 
     CornerMask {

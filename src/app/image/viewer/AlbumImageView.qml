@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import Fotarium
 
-// One album image through the disk cache, decoded off the UI thread at `decodeSize`. While it
+// One album image through the disk cache, decoded off the UI thread for `decodeSize` (in view
+// pixels; the decoder multiplies it by the device pixel ratio and takes the cheapest size that
+// covers it, the scene graph scales the rest while drawing). While it
 // downloads, a progress ring in a `progressBox` square; when it cannot be loaded, the broken
 // image icon of `errorIconSize`, which fetches the image again when tapped. With a
 // `previewUrl` (the thumbnail), the small picture is shown scaled up at once, under the
@@ -50,7 +52,7 @@ Item {
         cache: false
         fillMode: view.fillMode
         sourceSize: view.decodeSize
-        source: source.localUrl
+        source: ScaledImage.source(source.localUrl, view.fillMode)
         smooth: true
         mipmap: true
         // A file that does not decode is never shown from the cache again.

@@ -1,0 +1,44 @@
+#pragma once
+// Pictures from local files decoded for the box they are shown in (ScaledImageReader), for
+// QML Images:
+//
+//   Image { source: ScaledImage.source(localUrl, Image.PreserveAspectFit); sourceSize: Qt.size(width, height) }
+//
+// Qt hands the provider `sourceSize` times the window's device pixel ratio and shows the
+// result at its size divided by that ratio, so a page is as sharp as the screen allows.
+// The provider is added to an engine when its QML first uses ScaledImage.
+
+#include <QObject>
+#include <QQuickImageProvider>
+#include <QUrl>
+#include <qqmlintegration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+class ScaledImageProvider : public QQuickImageProvider
+{
+public:
+    // The host part of the provider's addresses.
+    static constexpr const char *name = "scaled";
+
+    ScaledImageProvider();
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+};
+
+class ScaledImage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    // No default constructor: Qt 6.4 would prefer it to create() and skip the provider.
+    explicit ScaledImage(QQmlEngine *engine);
+    static ScaledImage *create(QQmlEngine *engine, QJSEngine *);
+
+    // The provider's address of a local file for an Image of this fill mode (Image.FillMode);
+    // empty for an empty or non-local address.
+    // Not static: the call makes the engine create the singleton, which adds the provider.
+    Q_INVOKABLE QUrl source(const QUrl &file, int fillMode) const;
+};

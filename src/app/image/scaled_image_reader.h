@@ -1,0 +1,39 @@
+#pragma once
+// Decodes a picture file for a box on screen, at the size that covers the box and no larger
+// than the file itself; the scene graph scales the rest of the way while drawing.
+//
+// A JPEG is decoded at the smallest of its DCT scales (1/8, 1/4, 1/2, 1/1) that still covers
+// the box, so the decoder does the reduction for free and no smoothing pass follows: Qt's
+// reader asked for exactly width/d x height/d of a region whose sides divide by d decodes at
+// 1/d and stops there. Up to d-1 pixels at the right and bottom edge are left out for that
+// (less than one decoded pixel). Other formats are scaled to the covering size itself.
+//
+// `box` is in device pixels (view size x device pixel ratio); a side of 0 or less does not
+// constrain (the landscape viewer only fixes the height).
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace ScaledImageReader {
+
+enum class Fill {
+    Fit,  // the whole picture inside the box (the viewers' pages)
+    Crop, // the box filled, the picture's overflow cut (thumbnails)
+};
+
+struct Plan {
+    QRect clip;  // region of the file to read; null for all of it
+    QSize size;  // size to decode at; invalid for the file's own size
+    friend bool operator==(const Plan &a, const Plan &b) { return a.clip == b.clip && a.size == b.size; }
+};
+
+// What to ask the reader for, from the file's own size and whether its decoder scales by DCT.
+Plan plan(QSize full, QSize box, Fill fill, bool dctScaled);
+
+// Reads `path` for `box` (the header first, then the planned decode). A null image when the
+// file cannot be read; `fullSize` receives the file's own size when known.
+QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize = nullptr);
+
+} // namespace ScaledImageReader
