@@ -105,7 +105,7 @@ UserFavourites::UserFavourites(QObject *parent) : QObject(parent)
 bool UserFavourites::resyncPending() const
 {
     for (const Resync &r : m_resync) {
-        if (r.timer.isActive())
+        if (r.timer.isActive() || r.reading)
             return true;
     }
     return false;
@@ -135,8 +135,10 @@ void UserFavourites::resync(Kind kind)
     Resync &r = m_resync[int(kind)];
     if (!user()->signedIn() || user()->userId() != r.userId)
         return; // another user's mirror, or none: nothing of the old one is left to mend
+    r.reading = true;
     load(kind, this, [this, kind](bool ok) {
         Resync &again = m_resync[int(kind)];
+        again.reading = false;
         if (ok) {
             again.delayMs = kResyncFirstDelayMs;
             return;

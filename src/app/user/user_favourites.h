@@ -82,7 +82,7 @@ public:
     static QByteArray imageCollectText(const QVariantMap &entry);
     static QByteArray modelCollectText(const QVariantMap &entry);
 
-    // Whether a mirror is waiting to be read again after a failed change (tests).
+    // Whether a mirror is waiting to be read again after a failed change, or being read (tests).
     bool resyncPending() const;
 
 private:
@@ -103,6 +103,7 @@ private:
         QTimer timer;
         int delayMs = kResyncFirstDelayMs;
         int userId = 0; // the user whose mirror is read again
+        bool reading = false;
     };
     // Per kind: changes made to the mirror (counted), changes whose answer has not come yet,
     // and the pending read after a failed change.
