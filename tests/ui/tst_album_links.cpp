@@ -214,8 +214,10 @@ private slots:
         QCOMPARE(opened.count(), 0);
         QCOMPARE(RouteManager::instance()->routeNames(), routes);
         QVERIFY(!AlbumLinkOpener::instance()->pending().has_value());
-        const QByteArray since = m_server.log().mid(before.size());
-        QVERIFY2(since.isEmpty(), since.constData());
+        // No call of the API: covers of the screen behind may still be arriving.
+        const QList<QByteArray> since = m_server.log().mid(before.size()).split('\n');
+        for (const QByteArray &line : since)
+            QVERIFY2(line.isEmpty() || line.contains(" GET /img/"), line.constData());
     }
 
     void cleanupTestCase()
