@@ -4,6 +4,7 @@
 #include "qml_warning_guard.h"
 #include "accessible_reading.h"
 #include "app_harness.h"
+#include "recording_url_opener.h"
 #include "fotarium_server.h"
 #include "load_data_page_controller.h"
 #include "platform.h"
@@ -13,20 +14,6 @@
 
 #include <QtTest>
 
-namespace {
-
-// Stands in for the browser: remembers what it was asked to open.
-class RecordingUrlOpener final : public UrlOpener {
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-} // namespace
 
 class TestAboutDownload : public QObject
 {

@@ -9,6 +9,7 @@
 #include "album_image_controller.h"
 #include "album_image_drag_out.h"
 #include "app_harness.h"
+#include "recording_url_opener.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
 #include "http_request.h"
@@ -38,20 +39,6 @@ constexpr const char *kAccount = "viewer_e2e";
 
 } // namespace
 
-namespace {
-
-// Stands in for the desktop: remembers what it was asked to open.
-class RecordingUrlOpener final : public UrlOpener {
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-};
-
-} // namespace
 
 class TestViewerScreens : public QObject
 {
