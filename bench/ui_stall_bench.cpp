@@ -1,0 +1,244 @@
+// P8: the longest stall of the UI thread during three pieces of work at scale: a category
+// list of 10,000 albums arriving in the grid, a 301st entry written to the browsing history,
+// and a cache of 5,000 files emptied at start. A stall is the longest time the event loop
+// goes without running: a 1 ms precise timer on the UI thread, the longest gap between two
+// of its ticks less the interval. The same monitor over an idle loop gives the floor (timer
+// jitter); each piece of work is held to the frame budget of a 60 Hz screen.
+#include "album_list_fixture.h"
+#include "bench_stats.h"
+#include "custom_cache_manager.h"
+#include "http_request.h"
+#include "loopback_http_server.h"
+#include "paged_album_list_model.h"
+#include "quick_bench.h"
+#include "server_cipher.h"
+#include "settings_preference_store.h"
+#include "shared_preferences_util.h"
+#include "user.h"
+#include "user_histories.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double kFrameBudgetMs = 16.7;
+constexpr int kRounds = 5;
+
+class StallMonitor
+{
+public:
+    StallMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // The longest stall since start(), in ms.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return std::max<double>(0, m_longestNs / 1e6 - m_timer.interval());
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestNs = std::max(m_longestNs, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longestNs = 0;
+};
+
+// Runs `work` (which returns once its piece of work has ended, spinning the event loop) kRounds
+// times under the monitor and returns the longest stall of each round.
+std::vector<double> measure(const std::function<bool()> &work)
+{
+    std::vector<double> stalls;
+    for (int round = 0; round < kRounds; ++round) {
+        StallMonitor monitor;
+        monitor.start();
+        const bool ok = work();
+        const double stall = monitor.stop();
+        if (!ok) {
+            std::fprintf(stderr, "round %d did not finish its work\n", round);
+            return {};
+        }
+        stalls.push_back(stall);
+    }
+    return stalls;
+}
+
+void report(const char *what, const std::vector<double> &stalls, double idleFloorMs)
+{
+    if (stalls.empty())
+        return;
+    std::printf("%s: longest stall per round", what);
+    for (double stall : stalls)
+        std::printf(" %.2f", stall);
+    std::printf(" ms (idle loop %.2f ms)\n", idleFloorMs);
+    printRatio(std::string("P8 longest UI-thread stall, ") + what + ", ms",
+               *std::max_element(stalls.begin(), stalls.end()), kFrameBudgetMs, 1.0,
+               "worst of the rounds against the 60 Hz frame budget");
+}
+
+void settle(QQuickWindow *window)
+{
+    for (int i = 0; i < 10; ++i)
+        waitForFrame(window, 500);
+}
+
+// 10,000 albums in one answer of a category list, read and shown in the grid.
+std::vector<double> categoryList(QQuickWindow *window)
+{
+    constexpr int kEntries = 10000;
+    const QByteArray plain = albumListJson(kEntries);
+    const QJsonObject answer{{"data", QJsonObject{{"totalCount", kEntries}, {"list", encryptAsServer(plain)}}}};
+    const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    static LoopbackHttpServer server;
+    server.on(QStringLiteral("/Image/AllCategory"),
+              [body](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::json(200, body); });
+    HttpRequest::instance()->setBaseUrl(server.baseUrl());
+
+    return measure([&] {
+        auto model = std::make_unique<PagedAlbumListModel>();
+        model->setEndpoint(QStringLiteral("/Image/AllCategory"));
+        model->setExtraRequest({{"type", 3}});
+        model->setPageSize(kEntries);
+        QSignalSpy finished(model.get(), &PagedAlbumListModel::pageFinished);
+        window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(model.get())));
+        model->loadFirstPage();
+        const bool ok = finished.wait(30000) && model->count() == kEntries;
+        settle(window);
+        window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(nullptr)));
+        settle(window);
+        return ok;
+    });
+}
+
+// The browsing history full (300 entries) and one more album opened: the list is stored as
+// JSON and the preference file written, as the viewer's opening does.
+std::vector<double> historyWrite(const QString &folder)
+{
+    SettingsPreferenceStore store(folder + QStringLiteral("/preferences.ini"));
+    SharedPreferencesUtil::setStore(&store);
+    User user;
+    UserHistories histories(&user);
+    auto entry = [](int id) {
+        return QVariantMap{{"type", 1 + id % 40},
+                           {"imageId", 100000 + id},
+                           {"title", QStringLiteral("清新写真第%1期 海边的午后时光").arg(id)},
+                           {"coverUrl", QStringLiteral("/covers/%1/cover.jpg").arg(100000 + id)},
+                           {"imageNum", 40 + id % 30}};
+    };
+    for (int id = 0; id < UserHistories::kLimit; ++id)
+        histories.addImage(entry(id));
+    store.flush();
+
+    int next = UserHistories::kLimit;
+    const std::vector<double> stalls = measure([&] {
+        histories.addImage(entry(next++));
+        QElapsedTimer waited;
+        waited.start();
+        while (store.hasPendingWrites() && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        return !store.hasPendingWrites() && user.historyImageList().size() == UserHistories::kLimit + 1;
+    });
+    SharedPreferencesUtil::setStore(nullptr);
+    return stalls;
+}
+
+// A cache folder of 5,000 files from the last run, emptied as the application's start does:
+// the cache made on its folder, emptied, and the loop kept running until the worker has
+// deleted the files. The files are written before the monitor starts.
+std::vector<double> cacheEmptying(const QString &folder)
+{
+    constexpr int kFiles = 5000;
+    const QByteArray bytes(16 * 1024, 'x');
+    std::vector<double> stalls;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString cacheFolder = folder + QStringLiteral("/cache%1").arg(round);
+        QDir().mkpath(cacheFolder);
+        for (int i = 0; i < kFiles; ++i) {
+            QFile file(cacheFolder + QStringLiteral("/%1.jpg").arg(i));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return {};
+        }
+        StallMonitor monitor;
+        monitor.start();
+        CustomCacheManager::Config config;
+        config.folder = cacheFolder;
+        config.readIndex = false;
+        CustomCacheManager cache(config);
+        cache.emptyCache();
+        const QStringList movedAside{QStringLiteral("*.emptied-*")};
+        QElapsedTimer waited;
+        waited.start();
+        while (!QDir(folder).entryList(movedAside, QDir::Dirs | QDir::Hidden).isEmpty() && waited.elapsed() < 60000)
+            QTest::qWait(5);
+        stalls.push_back(monitor.stop());
+        if (!QDir(folder).entryList(movedAside, QDir::Dirs | QDir::Hidden).isEmpty())
+            return {};
+    }
+    return stalls;
+}
+
+double idleFloor()
+{
+    StallMonitor monitor;
+    monitor.start();
+    QTest::qWait(1000);
+    return monitor.stop();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setUpQuickEnvironment();
+    QGuiApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+
+    QQmlApplicationEngine engine;
+    prepareEngine(engine);
+    engine.load(benchQml(QStringLiteral("NewestGrid.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 1;
+    settle(window);
+
+    const double floor = idleFloor();
+    const std::vector<double> category = categoryList(window);
+    const std::vector<double> history = historyWrite(folder.path());
+    const std::vector<double> cache = cacheEmptying(folder.path());
+    report("10,000-album category list", category, floor);
+    report("301st history entry written", history, floor);
+    report("5,000 cached files emptied at start", cache, floor);
+    return category.empty() || history.empty() || cache.empty() ? 1 : 0;
+}
