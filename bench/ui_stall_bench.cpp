@@ -75,8 +75,9 @@ private:
 };
 
 // Runs `work` (which returns once its piece of work has ended, spinning the event loop) kRounds
-// times under the monitor and returns the longest stall of each round.
-std::vector<double> measure(const std::function<bool()> &work)
+// times under the monitor and returns the longest stall of each round; `undo` (not measured)
+// puts things back between rounds.
+std::vector<double> measure(const std::function<bool()> &work, const std::function<void()> &undo = {})
 {
     std::vector<double> stalls;
     for (int round = 0; round < kRounds; ++round) {
@@ -84,6 +85,8 @@ std::vector<double> measure(const std::function<bool()> &work)
         monitor.start();
         const bool ok = work();
         const double stall = monitor.stop();
+        if (undo)
+            undo();
         if (!ok) {
             std::fprintf(stderr, "round %d did not finish its work\n", round);
             return {};
@@ -124,8 +127,9 @@ std::vector<double> categoryList(QQuickWindow *window)
               [body](const LoopbackHttpServer::Request &) { return LoopbackHttpServer::Response::json(200, body); });
     HttpRequest::instance()->setBaseUrl(server.baseUrl());
 
+    std::unique_ptr<PagedAlbumListModel> model;
     return measure([&] {
-        auto model = std::make_unique<PagedAlbumListModel>();
+        model = std::make_unique<PagedAlbumListModel>();
         model->setEndpoint(QStringLiteral("/Image/AllCategory"));
         model->setExtraRequest({{"type", 3}});
         model->setPageSize(kEntries);
@@ -134,9 +138,11 @@ std::vector<double> categoryList(QQuickWindow *window)
         model->loadFirstPage();
         const bool ok = finished.wait(30000) && model->count() == kEntries;
         settle(window);
-        window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(nullptr)));
-        settle(window);
         return ok;
+    }, [&] {
+        window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(nullptr)));
+        model.reset();
+        settle(window);
     });
 }
 
