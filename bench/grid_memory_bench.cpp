@@ -73,6 +73,7 @@ int main(int argc, char **argv)
     settle(window);
 
     const qint64 before = residentBytes();
+    const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
     model.setPageSize(kEntries - kFirstPage);
     if (!model.reachedEnd() || !finished.wait(30000) || model.count() != kEntries) {
         std::fprintf(stderr, "the second page did not arrive (%d albums)\n", model.count());
@@ -80,6 +81,9 @@ int main(int argc, char **argv)
     }
     settle(window);
     const qint64 after = residentBytes();
+    const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+    std::printf("heap in use (main arena + mapped) %.2f MB -> %.2f MB (+%.2f MB)\n", heapBefore / 1e6,
+                heapAfter / 1e6, (double(heapAfter) - double(heapBefore)) / 1e6);
 
     // For the record: the heap in use, and the resident size once the reading worker (and
     // the parser buffers it keeps) has ended after its 30 s without work.

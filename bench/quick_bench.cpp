@@ -1,5 +1,7 @@
 #include "quick_bench.h"
 
+#include "memory_tuning.h"
+
 #include "fotarium_server.h"
 
 #include <QEventLoop>
@@ -23,6 +25,7 @@ void setUpQuickEnvironment()
 void prepareEngine(QQmlEngine &engine)
 {
     static const bool registered = [] {
+        MemoryTuning::keepLargeBlocksMapped();
         qml_register_types_Fotarium();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         return true;

@@ -6,6 +6,7 @@
 #include "build_config.h"
 #include "custom_cache_manager.h"
 #include "log_printer.h"
+#include "memory_tuning.h"
 #include "platform.h"
 #include "setting_util.h"
 #include "shared_preferences_util.h"
@@ -60,6 +61,7 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
             *error = reason;
         return false;
     };
+    MemoryTuning::keepLargeBlocksMapped();
     qml_register_types_Fotarium();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -1,0 +1,19 @@
+#pragma once
+// How the C library's allocator treats large blocks in this process.
+//
+// glibc serves a block of 128 KiB or more with its own mapping, returned to the system when the
+// block is freed, but each time such a block is freed it raises that limit to the block's size
+// (up to 32 MiB). After the first decoded page or large answer is freed, every later page,
+// answer and parser buffer comes from the arenas instead, and what is freed there mostly stays
+// with the process: over a long session the resident size grows to several times the memory in
+// use. A fixed limit keeps large blocks in their own mappings, so freeing them gives the memory
+// back at once.
+namespace MemoryTuning {
+
+constexpr int kLargeBlockBytes = 256 * 1024;
+
+// Called once at start, before the first large allocation. Does nothing where the allocator is
+// not glibc's (or is replaced, as under AddressSanitizer).
+void keepLargeBlocksMapped();
+
+} // namespace MemoryTuning
