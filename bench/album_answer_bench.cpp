@@ -39,15 +39,29 @@ const Answer &answer()
     return a;
 }
 
-// The reference: decode, decrypt and extract with the plain C/C++ libraries.
+// The reference: decode, decrypt and extract with the plain C/C++ libraries. Its texts are
+// std::strings; with QStrings (BM_ReferenceQString, for comparison only) it shows what the
+// conversion to the texts a Qt model hands its views costs on its own.
+template <typename Text>
 struct RawEntry {
     int64_t type;
     int64_t imageId;
-    std::string title;
-    std::string coverUrl;
+    Text title;
+    Text coverUrl;
 };
 
-std::vector<RawEntry> referenceRead(const std::string &base64, simdjson::ondemand::parser &parser)
+std::string textOf(std::string_view text, std::string *)
+{
+    return std::string(text);
+}
+
+QString textOf(std::string_view text, QString *)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+template <typename Text>
+std::vector<RawEntry<Text>> referenceRead(const std::string &base64, simdjson::ondemand::parser &parser)
 {
     std::vector<unsigned char> cipher(base64.size() / 4 * 3);
     int n = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char *>(base64.data()), int(base64.size()));
@@ -64,11 +78,11 @@ std::vector<RawEntry> referenceRead(const std::string &base64, simdjson::ondeman
     EVP_CIPHER_CTX_free(ctx);
     const size_t length = size_t(written + finalWritten);
 
-    std::vector<RawEntry> entries;
+    std::vector<RawEntry<Text>> entries;
     entries.reserve(kEntries);
     simdjson::ondemand::document doc = parser.iterate(reinterpret_cast<const char *>(plain.data()), length, plain.size());
     for (simdjson::ondemand::object object : doc.get_array()) {
-        RawEntry e{};
+        RawEntry<Text> e{};
         for (auto field : object) {
             const std::string_view key = field.unescaped_key();
             if (key == "type")
@@ -76,9 +90,9 @@ std::vector<RawEntry> referenceRead(const std::string &base64, simdjson::ondeman
             else if (key == "imageId")
                 e.imageId = field.value().get_int64();
             else if (key == "title")
-                e.title = std::string(std::string_view(field.value().get_string()));
+                e.title = textOf(std::string_view(field.value().get_string()), static_cast<Text *>(nullptr));
             else if (key == "coverUrl")
-                e.coverUrl = std::string(std::string_view(field.value().get_string()));
+                e.coverUrl = textOf(std::string_view(field.value().get_string()), static_cast<Text *>(nullptr));
         }
         entries.push_back(std::move(e));
     }
@@ -100,18 +114,29 @@ void BM_Fotarium(benchmark::State &state)
     }
 }
 
-void BM_Reference(benchmark::State &state)
+template <typename Text>
+void referenceLoop(benchmark::State &state)
 {
     simdjson::ondemand::parser parser;
     const std::string &base64 = answer().base64Bytes;
     for (auto _ : state) {
-        const std::vector<RawEntry> entries = referenceRead(base64, parser);
+        const std::vector<RawEntry<Text>> entries = referenceRead<Text>(base64, parser);
         if (entries.size() != size_t(kEntries)) {
             state.SkipWithError("the reference did not read");
             break;
         }
         benchmark::DoNotOptimize(entries.data());
     }
+}
+
+void BM_Reference(benchmark::State &state)
+{
+    referenceLoop<std::string>(state);
+}
+
+void BM_ReferenceQString(benchmark::State &state)
+{
+    referenceLoop<QString>(state);
 }
 
 // For comparison only: the reading through QByteArray::fromBase64 and QJsonDocument.
@@ -133,6 +158,7 @@ void BM_QtReaders(benchmark::State &state)
 
 BENCHMARK(BM_Fotarium)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceQString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtReaders)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -44,6 +44,8 @@ int runWithRatio(int argc, char **argv, const std::string &label, const std::str
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    for (const auto &[name, times] : reporter.times)
+        std::printf("median %s: %.4g (%zu repetitions)\n", name.c_str(), median(times), times.size());
     const auto &a = reporter.times[measured];
     const auto &b = reporter.times[reference];
     if (a.empty() || b.empty()) {
