@@ -141,6 +141,9 @@ private slots:
         row("negative zero", q("[{'type':-0,'imageId':-0.0}]"), true);
         row("int limits", q("[{'type':2147483647,'imageId':-2147483648}]"), true);
         row("escapes in texts", q("[{'type':1,'imageId':2,'title':'\\u00e9\\'\\\\\\/\\b\\f\\n\\r\\t','coverUrl':'\\ud83d\\ude00'}]"), true);
+        row("raw Chinese, accented and astral texts",
+            "[{\"type\":1,\"imageId\":2,\"title\":\"\xE6\x98\x9F\xE5\xBD\xB1 Vol.1 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80!\",\"coverUrl\":\"/1/2/\xE5\x9B\xBE.jpg\"}]",
+            true);
         row("escaped member name", q("[{'ty\\u0070e':1,'imageId':2}]"), true);
         row("escaped NUL in a text", q("[{'type':1,'imageId':2,'title':'a\\u0000b'}]"), true);
         row("fraction", q("[{'type':1.5,'imageId':2}]"));
@@ -203,6 +206,23 @@ private slots:
         }
         if (fast && AlbumListReader::hasFastReader())
             QVERIFY2(quick, "the usual shape must not fall back to the slow reader");
+    }
+
+    // Ten thousand titles are kept for as long as the list is shown: each in a buffer of its
+    // own length, not of its UTF-8 length.
+    void textsAreKeptCompact()
+    {
+        if (!AlbumListReader::hasFastReader())
+            QSKIP("built without the fast reader");
+        const QString title = QStringLiteral("星影社 Vol.123 林若溪《海边的夏日私房》😀");
+        const QByteArray plain = "[{\"type\":1,\"imageId\":2,\"title\":\"" + title.toUtf8()
+            + "\",\"coverUrl\":\"/1/2/cover.jpg\"}]";
+        const std::optional<QList<AlbumEntry>> entries = AlbumListReader::fastRead(plain);
+        QVERIFY(entries);
+        const AlbumEntry &entry = entries->first();
+        QCOMPARE(entry.title, title);
+        QCOMPARE(entry.title.capacity(), entry.title.size());
+        QCOMPARE(entry.coverUrl.capacity(), entry.coverUrl.size());
     }
 
     // A big encrypted list as the server sends it, and failures of the decryption itself.

@@ -3,6 +3,7 @@
 #include "aes_encrypt.h"
 
 #include <QJsonValue>
+#include <QStringDecoder>
 #include <cmath>
 #include <limits>
 
@@ -59,8 +60,28 @@ bool readInteger(dom::element value, int *out)
     return true;
 }
 
+// The text in a buffer of its own length: QString::fromUtf8 allocates one UTF-16 unit per byte,
+// three times what a Chinese character needs, and ten thousand titles keep that for good. The
+// parser has already validated the text as UTF-8, so its length in UTF-16 is one unit per
+// character (two above U+FFFF).
+QString compactText(std::string_view text, QStringDecoder &decoder)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype size = qsizetype(text.size());
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+    if (units == size)
+        return QString::fromLatin1(text.data(), size); // all ASCII
+    QString out(units, Qt::Uninitialized);
+    const QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(text.data(), size));
+    if (end != out.constData() + units || decoder.hasError()) // not expected after validation
+        return QString::fromUtf8(text.data(), size);
+    return out;
+}
+
 // A text, or null (empty).
-bool readText(dom::element value, QString *out)
+bool readText(dom::element value, QString *out, QStringDecoder &decoder)
 {
     if (value.is_null()) {
         out->clear();
@@ -69,11 +90,11 @@ bool readText(dom::element value, QString *out)
     std::string_view text;
     if (value.get_string().get(text))
         return false;
-    *out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    *out = compactText(text, decoder);
     return true;
 }
 
-bool readEntry(dom::object object, AlbumEntry *entry)
+bool readEntry(dom::object object, AlbumEntry *entry, QStringDecoder &decoder)
 {
     enum Seen : unsigned { Type = 1, ImageId = 2, Title = 4, CoverUrl = 8 };
     unsigned seen = 0;
@@ -88,10 +109,10 @@ bool readEntry(dom::object object, AlbumEntry *entry)
             ok = readInteger(field.value, &entry->imageId);
         } else if (field.key == "title") {
             member = Title;
-            ok = readText(field.value, &entry->title);
+            ok = readText(field.value, &entry->title, decoder);
         } else if (field.key == "coverUrl") {
             member = CoverUrl;
-            ok = readText(field.value, &entry->coverUrl);
+            ok = readText(field.value, &entry->coverUrl, decoder);
         } else {
             ok = shallowEnough(field.value, 1);
         }
@@ -117,10 +138,11 @@ std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
         return std::nullopt;
     QList<AlbumEntry> entries;
     entries.reserve(qsizetype(array.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (dom::element element : array) {
         dom::object object;
         AlbumEntry entry;
-        if (element.get_object().get(object) || !readEntry(object, &entry))
+        if (element.get_object().get(object) || !readEntry(object, &entry, decoder))
             return std::nullopt;
         entries.append(std::move(entry));
     }
