@@ -304,22 +304,51 @@ private:
             settle(200);
             return;
         }
+        signIn();
+        settle(800);
+    }
+
+    // Types the account and password on the login screen and presses the button. The login then
+    // hands over to the loading screen, whose automatic login fills in the user's id and
+    // favourites: until it has, the user counts as signed in (the account is set) without an id.
+    bool signIn()
+    {
         note(QStringLiteral("sign in"));
         RouteManager::instance()->push(QStringLiteral("/LoginPage"));
         QQuickItem *login = m_app.waitForScreen(QStringLiteral("/LoginPage"), 3000);
         auto *account = qobject_cast<QQuickItem *>(login ? m_app.find(QStringLiteral("accountOrEmailField"), login) : nullptr);
         auto *password = qobject_cast<QQuickItem *>(login ? m_app.find(QStringLiteral("passwordField"), login) : nullptr);
-        if (!account || !password)
-            return note(QStringLiteral("sign in: no login screen"));
+        if (!account || !password) {
+            note(QStringLiteral("sign in: no login screen"));
+            return false;
+        }
         QMetaObject::invokeMethod(m_app.find(QStringLiteral("loginController"), login), "clearAccountOrEmail");
         account->forceActiveFocus();
         m_app.typeText(QString::fromLatin1(kAccount));
         QMetaObject::invokeMethod(m_app.find(QStringLiteral("loginController"), login), "clearPassword");
         password->forceActiveFocus();
         m_app.typeText(QString::fromLatin1(kPassword));
-        if (auto *button = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("passwordLoginButton"), login)))
-            m_app.click(button);
-        settle(800);
+        auto *button = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("passwordLoginButton"), login));
+        if (!button)
+            return false;
+        m_app.click(button);
+        return true;
+    }
+
+    // Signs in as a person does and waits, as a person waits, for the loading screen to reach
+    // the image-server choice; then goes home. Faults must be off.
+    void signInCompletely()
+    {
+        QVERIFY(signIn());
+        QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"), 20000);
+        QVERIFY(loading);
+        auto *loader = m_app.findController<LoadDataPageController>(loading);
+        QVERIFY(loader);
+        QTRY_VERIFY_WITH_TIMEOUT(loader->showServerList() || !loader->running(), 60000);
+        QVERIFY(UserManager::instance()->user()->signedIn());
+        QVERIFY(UserManager::instance()->user()->userId() != 0);
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
     }
 
     // Switches the server's faults to one of the table's sets (most often none).
@@ -508,8 +537,7 @@ private slots:
         }
         RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
         QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
-        signOutOrIn();
-        QTRY_VERIFY_WITH_TIMEOUT(UserManager::instance()->user()->signedIn(), 10000);
+        signInCompletely();
     }
 
     void walk()
@@ -569,11 +597,14 @@ private slots:
         HttpRequest::instance()->setTimeout(HttpConfig::timeOut);
         RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
         QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
-        if (!UserManager::instance()->user()->signedIn()) {
-            signOutOrIn();
-            QTRY_VERIFY_WITH_TIMEOUT(UserManager::instance()->user()->signedIn(), 10000);
-            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
-            QVERIFY(m_app.waitForScreen(QStringLiteral("/"), 10000));
+        // A login whose automatic login then failed under the faults leaves an account without
+        // an id (favourites then go out with "user_id" 0, as specified): the comparison below is
+        // for a user who is signed in completely.
+        if (!UserManager::instance()->user()->signedIn() || UserManager::instance()->user()->userId() == 0) {
+            note(QStringLiteral("end: sign in again"));
+            signInCompletely();
+            if (QTest::currentTestFailed())
+                return;
         }
         settle(kPastTimeoutMs + 2000);
         checkFavourites();
