@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <cmath>
 #include <limits>
 
@@ -62,22 +63,13 @@ bool readInteger(dom::element value, int *out)
 
 // The text in a buffer of its own length: QString::fromUtf8 allocates one UTF-16 unit per byte,
 // three times what a Chinese character needs, and ten thousand titles keep that for good. The
-// parser has already validated the text as UTF-8, so its length in UTF-16 is one unit per
-// character (two above U+FFFF).
+// text is decoded into scratch space of one unit per byte, then copied once at its length.
 QString compactText(std::string_view text, QStringDecoder &decoder)
 {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const qsizetype size = qsizetype(text.size());
-    qsizetype units = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
-    if (units == size)
-        return QString::fromLatin1(text.data(), size); // all ASCII
-    QString out(units, Qt::Uninitialized);
-    const QChar *end = decoder.appendToBuffer(out.data(), QByteArrayView(text.data(), size));
-    if (end != out.constData() + units || decoder.hasError()) // not expected after validation
-        return QString::fromUtf8(text.data(), size);
-    return out;
+    QVarLengthArray<QChar, 256> scratch(size);
+    const QChar *end = decoder.appendToBuffer(scratch.data(), QByteArrayView(text.data(), size));
+    return QString(scratch.constData(), end - scratch.constData());
 }
 
 // A text, or null (empty).
