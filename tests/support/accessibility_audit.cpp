@@ -86,7 +86,11 @@ void walk(QQuickItem *item, QList<Problem> &problems, int &checked)
     if (!item->isVisible() || item->opacity() <= 0)
         return;
     const QString kind = actionKind(item);
-    if (!kind.isEmpty() && !ignoredOnPurpose(item)) {
+    // A pointer cannot reach a mouse or tap area without a size (a tile caught while it is
+    // being made, before its layout has sized it); only the keyboard could, and these take none.
+    const bool pointerOnly = kind == QLatin1String("mouse area") || kind == QLatin1String("tap area");
+    const bool unreachable = pointerOnly && (item->width() <= 0 || item->height() <= 0);
+    if (!kind.isEmpty() && !unreachable && !ignoredOnPurpose(item)) {
         ++checked;
         bool named = !accessibleName(item).trimmed().isEmpty();
         // A MouseArea filling an item usually lends it the item's name.
