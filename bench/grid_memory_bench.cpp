@@ -26,12 +26,6 @@ namespace {
 constexpr int kEntries = 10000;
 constexpr int kFirstPage = 54; // the newest grid's page size
 
-void settle(QQuickWindow *window)
-{
-    for (int i = 0; i < 10; ++i)
-        waitForFrame(window, 500);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,9 +51,7 @@ int main(int argc, char **argv)
     HttpRequest::instance()->setBaseUrl(server.baseUrl());
 
     QQmlApplicationEngine engine;
-    prepareEngine(engine);
-    engine.load(benchQml(QStringLiteral("NewestGrid.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QQuickWindow *window = loadBenchWindow(engine, QStringLiteral("NewestGrid.qml"));
     if (!window)
         return 1;
     PagedAlbumListModel model;
@@ -70,7 +62,7 @@ int main(int argc, char **argv)
     model.loadFirstPage();
     if (!finished.wait(30000) || model.count() != kFirstPage)
         return 1;
-    settle(window);
+    settleFrames(window);
 
     const qint64 before = residentBytes();
     const size_t heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
@@ -79,7 +71,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the second page did not arrive (%d albums)\n", model.count());
         return 1;
     }
-    settle(window);
+    settleFrames(window);
     const qint64 after = residentBytes();
     const size_t heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
     std::printf("heap in use (main arena + mapped) %.2f MB -> %.2f MB (+%.2f MB)\n", heapBefore / 1e6,
@@ -89,7 +81,7 @@ int main(int argc, char **argv)
     // the parser buffers it keeps) has ended after its 30 s without work.
     const size_t heapInUse = mallinfo2().uordblks;
     QTest::qWait(31000);
-    settle(window);
+    settleFrames(window);
     std::printf("heap in use %.2f MB; resident after the worker ended %.2f MB (growth %.2f MB)\n", heapInUse / 1e6,
                 residentBytes() / 1e6, (residentBytes() - before) / 1e6);
     std::printf("resident with %d albums %.2f MB, with %d albums %.2f MB; raw JSON of %d entries %.2f MB\n",

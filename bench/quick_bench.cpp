@@ -5,6 +5,7 @@
 #include "fotarium_server.h"
 
 #include <QEventLoop>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -79,4 +80,17 @@ qint64 residentBytes()
         std::fclose(f);
     }
     return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+QQuickWindow *loadBenchWindow(QQmlApplicationEngine &engine, const QString &fileName)
+{
+    prepareEngine(engine);
+    engine.load(benchQml(fileName));
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+}
+
+void settleFrames(QQuickWindow *window, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        waitForFrame(window, 500);
 }

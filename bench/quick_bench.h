@@ -8,6 +8,7 @@
 class FotariumServer;
 #include <QUrl>
 
+class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -19,6 +20,10 @@ void prepareEngine(QQmlEngine &engine);
 QUrl benchQml(const QString &fileName);
 // Waits (spinning the event loop) for the window's next swapped frame.
 bool waitForFrame(QQuickWindow *window, int timeoutMs = 5000);
+// Prepares the engine, loads a QML file of bench/qml and returns its window (null on failure).
+QQuickWindow *loadBenchWindow(QQmlApplicationEngine &engine, const QString &fileName);
+// Lets the window draw `frames` frames (at most 500 ms each), so layouts and images settle.
+void settleFrames(QQuickWindow *window, int frames = 10);
 // The built fotarium-server for FotariumServer (FOTARIUM_SERVER_BIN unless already set).
 void useBuiltServer();
 // Starts the built fotarium-server; on failure says why on stderr and returns false.

@@ -109,12 +109,6 @@ void report(const char *what, const std::vector<double> &stalls, double idleFloo
                "worst of the rounds against the 60 Hz frame budget");
 }
 
-void settle(QQuickWindow *window)
-{
-    for (int i = 0; i < 10; ++i)
-        waitForFrame(window, 500);
-}
-
 // 10,000 albums in one answer of a category list, read and shown in the grid.
 std::vector<double> categoryList(QQuickWindow *window)
 {
@@ -137,12 +131,12 @@ std::vector<double> categoryList(QQuickWindow *window)
         window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(model.get())));
         model->loadFirstPage();
         const bool ok = finished.wait(30000) && model->count() == kEntries;
-        settle(window);
+        settleFrames(window);
         return ok;
     }, [&] {
         window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(nullptr)));
         model.reset();
-        settle(window);
+        settleFrames(window);
     });
 }
 
@@ -232,12 +226,10 @@ int main(int argc, char **argv)
         return 1;
 
     QQmlApplicationEngine engine;
-    prepareEngine(engine);
-    engine.load(benchQml(QStringLiteral("NewestGrid.qml")));
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    QQuickWindow *window = loadBenchWindow(engine, QStringLiteral("NewestGrid.qml"));
     if (!window)
         return 1;
-    settle(window);
+    settleFrames(window);
 
     const double floor = idleFloor();
     const std::vector<double> category = categoryList(window);
