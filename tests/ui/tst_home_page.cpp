@@ -142,6 +142,18 @@ private:
         findAllIn(root, QStringLiteral("coverTile"), &tiles);
         return tiles;
     }
+    static qreal endOf(QQuickItem *view)
+    {
+        return view->property("contentHeight").toReal() + view->property("originY").toReal()
+            + view->property("bottomMargin").toReal() - view->height();
+    }
+    static void scrollToEnd(QQuickItem *view) { view->setProperty("contentY", endOf(view)); }
+    bool inWindow(QQuickItem *item) const
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return item->isVisible() && item->height() > 0
+            && QRectF(0, 0, m_window->width(), m_window->height()).contains(centre);
+    }
     void click(QQuickItem *item)
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -367,9 +379,7 @@ private slots:
         // Scrolled to the end: the next page, then the view stays where it was.
         auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
         QVERIFY(view);
-        const qreal end = view->property("contentHeight").toReal() + view->property("originY").toReal()
-            + view->property("bottomMargin").toReal() - view->height();
-        view->setProperty("contentY", end);
+        scrollToEnd(view);
         QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), 108, 10000);
         QTRY_COMPARE(requests(*m_server, "/MostNewImage"), before + 2);
         QTest::qWait(100);
@@ -522,10 +532,7 @@ private slots:
         const int before = requests(*m_server, "/MostNewImage");
 
         // The last row comes into view without reaching the very end (which asks for more).
-        const auto end = [&] {
-            return view->property("contentHeight").toReal() + view->property("originY").toReal()
-                + view->property("bottomMargin").toReal() - view->height();
-        };
+        const auto end = [&] { return endOf(view); };
         view->setProperty("contentY", end() - 20);
         QTRY_VERIFY(find(QStringLiteral("gridFooterCell"), feed(1)));
         auto *footer = qobject_cast<QQuickItem *>(find(QStringLiteral("gridFooterCell"), feed(1)));
@@ -562,9 +569,7 @@ private slots:
         const QUrl unreachable(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         HttpRequest::instance()->setBaseUrl(unreachable);
-        const qreal end = view->property("contentHeight").toReal() + view->property("originY").toReal()
-            + view->property("bottomMargin").toReal() - view->height();
-        view->setProperty("contentY", end);
+        scrollToEnd(view);
         QTRY_VERIFY_WITH_TIMEOUT(newest->model()->footerFailed(), 10000);
         HttpRequest::instance()->setBaseUrl(QUrl(m_server->baseUrl()));
         QCOMPARE(newest->model()->count(), count);
@@ -572,6 +577,9 @@ private slots:
         QQuickItem *footer = nullptr;
         QTRY_VERIFY((footer = qobject_cast<QQuickItem *>(find(QStringLiteral("gridFooterCell"), feed(1)))));
         QTRY_COMPARE(firstText(footer)->property("text").toString(), QStringLiteral("加载失败, 点击重试"));
+        // The failed cell may have been laid out below the end scrolled to before it existed;
+        // a person scrolls it into sight before tapping it.
+        QTRY_VERIFY((scrollToEnd(view), inWindow(footer)));
         const int before = requests(*m_server, "/MostNewImage");
         click(footer);
         QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), count + 54, 10000);
