@@ -12,11 +12,13 @@
 #include "server_catalogue.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,6 +58,27 @@ double curlRound(const QString &coverBase, const QStringList &paths)
     return curl.exitCode() == 0 ? ms : -1;
 }
 
+// When the tiles' files were stored in the cache and their pictures decoded (first, median,
+// last, in ms from handing out the covers), and the frame that showed them all.
+void printTimeline(QQuickWindow *window, double shownMs)
+{
+    auto *tiles = window->property("tiles").value<QObject *>();
+    std::vector<double> stored, decoded;
+    for (int i = 0; tiles && i < tiles->property("count").toInt(); ++i) {
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(tiles, "itemAt", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, i));
+        if (!tile)
+            continue;
+        stored.push_back(tile->property("storedMs").toDouble());
+        decoded.push_back(tile->property("decodedMs").toDouble());
+    }
+    if (stored.empty())
+        return;
+    std::printf("timeline stored %.0f/%.0f/%.0f ms, decoded %.0f/%.0f/%.0f ms, shown %.1f ms\n",
+                percentile(stored, 0), median(stored), percentile(stored, 1), percentile(decoded, 0), median(decoded),
+                percentile(decoded, 1), shownMs);
+}
+
 // One cold Fotarium round in this (fresh) process; prints "elapsed_ms <ms>".
 int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths)
 {
@@ -72,6 +95,7 @@ int fotariumRound(int argc, char **argv, const QString &serverUrl, const QString
     window->setProperty("baseUrl", serverUrl + QStringLiteral("/img/cover"));
 
     QElapsedTimer timer;
+    window->setProperty("startedAt", double(QDateTime::currentMSecsSinceEpoch()));
     timer.start();
     window->setProperty("covers", paths);
     QEventLoop loop;
@@ -84,6 +108,7 @@ int fotariumRound(int argc, char **argv, const QString &serverUrl, const QString
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
+    printTimeline(window, shownMs);
     std::printf("elapsed_ms %.3f\n", shownMs);
     return shownMs < 0 ? 1 : 0;
 }
@@ -95,6 +120,10 @@ double fotariumChild(const QString &program, const QString &serverUrl, const QSt
     child.start(program, QStringList{"--fotarium-round", serverUrl} + paths);
     child.waitForFinished(90000);
     const QByteArray out = child.readAllStandardOutput();
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("timeline "))
+            std::printf("  %s\n", line.constData());
+    }
     const int at = out.indexOf("elapsed_ms ");
     return at < 0 ? -1 : out.mid(at + 11).trimmed().toDouble();
 }

@@ -143,12 +143,14 @@ int main(int argc, char **argv)
         // The first round meets every cover cold, later ones find them in the disk cache.
         const std::vector<double> t = sweep(window, "tiles");
         const std::vector<double> p = sweep(window, "plain");
+        const std::vector<double> f = sweep(window, "titled");
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
         std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
-                    "bare cells p50 %.2f p95 %.2f max %.2f ms\n",
+                    "bare cells p50 %.2f p95 %.2f max %.2f ms; bare cells with the tile's three-line title "
+                    "p50 %.2f p95 %.2f max %.2f ms\n",
                     round + 1, name, median(t), p95, percentile(t, 1.0), p95 <= 16.7 ? "MET" : "NOT MET", median(p),
-                    percentile(p, 0.95), percentile(p, 1.0));
+                    percentile(p, 0.95), percentile(p, 1.0), median(f), percentile(f, 0.95), percentile(f, 1.0));
         printRatio(std::string("P3 p95 frame time sweeping 10k covers, ") + name
                        + " (real tiles / bare Image + elided Text cells), ms",
                    p95, percentile(p, 0.95), 1.3, "500 frames each, alternating");

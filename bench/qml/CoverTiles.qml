@@ -2,7 +2,8 @@ import QtQuick
 import Fotarium
 
 // 36 real cover tiles (ImageCoverItem, decoded at tile size through the disk cache), all in
-// view at once. `shownCount` counts the tiles showing their picture.
+// view at once. `shownCount` counts the tiles showing their picture; each tile notes, in ms
+// since `startedAt`, when its file was in the cache and when its picture was decoded.
 Window {
     id: window
     width: 6 * 180
@@ -13,6 +14,8 @@ Window {
     property var covers: []
     property string baseUrl
     property int shownCount: 0
+    property real startedAt: 0
+    readonly property alias tiles: tiles
 
     Grid {
         columns: 6
@@ -26,7 +29,20 @@ Window {
                 coverUrl: modelData
                 baseUrl: window.baseUrl
                 title: ""
-                onShowsCoverChanged: window.shownCount += showsCover ? 1 : -1
+                property real storedMs: -1
+                property real decodedMs: -1
+                onShowsCoverChanged: {
+                    window.shownCount += showsCover ? 1 : -1
+                    if (showsCover)
+                        decodedMs = Date.now() - window.startedAt
+                }
+                Connections {
+                    target: download
+                    function onStatusChanged() {
+                        if (download.status === CachedImageSource.Ready)
+                            storedMs = Date.now() - window.startedAt
+                    }
+                }
             }
         }
     }

@@ -1,10 +1,13 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Shapes
 import Fotarium
 
-// A circular progress indicator: the arc shows `value` (0..1), or it spins while the amount
-// is not known.
+// A circular progress indicator: the arc shows `value` (0..1), or a three-quarter arc spins
+// while the amount is not known.
+//
+// Kept to one Shape with two paths: grids show dozens of these at once while covers arrive,
+// and a per-frame repainted control (Material's BusyIndicator paints a fresh image every frame)
+// made those frames several times dearer than the covers themselves.
 Item {
     id: ring
 
@@ -16,24 +19,26 @@ Item {
     implicitWidth: 40
     implicitHeight: 40
 
-    BusyIndicator {
-        anchors.fill: parent
-        visible: ring.indeterminate && ring.visible
-        running: visible
-    }
+    readonly property real arcRadius: Math.max(0, (Math.min(width, height) - strokeWidth) / 2)
+    readonly property bool spinning: indeterminate && visible && width > 0
 
     Shape {
+        id: arcs
+        objectName: "progressArcs"
         anchors.fill: parent
-        visible: !ring.indeterminate
+        // Turned only while spinning; a determinate arc starts at the top.
+        rotation: 0
+
         ShapePath {
             fillColor: "transparent"
-            strokeColor: Qt.rgba(ring.color.r, ring.color.g, ring.color.b, 0.25)
+            strokeColor: ring.indeterminate ? "transparent"
+                                            : Qt.rgba(ring.color.r, ring.color.g, ring.color.b, 0.25)
             strokeWidth: ring.strokeWidth
             PathAngleArc {
                 centerX: ring.width / 2
                 centerY: ring.height / 2
-                radiusX: (Math.min(ring.width, ring.height) - ring.strokeWidth) / 2
-                radiusY: radiusX
+                radiusX: ring.arcRadius
+                radiusY: ring.arcRadius
                 startAngle: 0
                 sweepAngle: 360
             }
@@ -46,11 +51,20 @@ Item {
             PathAngleArc {
                 centerX: ring.width / 2
                 centerY: ring.height / 2
-                radiusX: (Math.min(ring.width, ring.height) - ring.strokeWidth) / 2
-                radiusY: radiusX
+                radiusX: ring.arcRadius
+                radiusY: ring.arcRadius
                 startAngle: -90
-                sweepAngle: 360 * Math.max(0, Math.min(1, ring.value))
+                sweepAngle: ring.indeterminate ? 270 : 360 * Math.max(0, Math.min(1, ring.value))
             }
+        }
+
+        RotationAnimator on rotation {
+            running: ring.spinning
+            from: 0
+            to: 360
+            duration: 1000
+            loops: Animation.Infinite
+            onRunningChanged: if (!running) arcs.rotation = 0
         }
     }
 }

@@ -57,10 +57,11 @@ Item {
     // The ring exists only while the cover is on its way: a grid of finished tiles carries none.
     readonly property bool busy: download !== null && (download.status === CachedImageSource.Loading
                                   || (download.status === CachedImageSource.Ready && cover.status === Image.Loading))
+    // Centred in a box of up to 200 x 200, at the share of it the viewer's ring takes of its own.
     Loader {
         objectName: "coverProgress"
-        width: Math.min(200, tile.width)
-        height: Math.min(200, tile.height)
+        width: Math.min(200, tile.width, tile.height) * 0.4
+        height: width
         anchors.centerIn: parent
         active: tile.busy
         visible: active
