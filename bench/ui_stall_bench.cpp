@@ -77,10 +77,11 @@ private:
 // Runs `work` (which returns once its piece of work has ended, spinning the event loop) kRounds
 // times under the monitor and returns the longest stall of each round; `undo` (not measured)
 // puts things back between rounds.
-std::vector<double> measure(const std::function<bool()> &work, const std::function<void()> &undo = {})
+std::vector<double> measure(const std::function<bool()> &work, const std::function<void()> &undo = {},
+                            int rounds = kRounds)
 {
     std::vector<double> stalls;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         StallMonitor monitor;
         monitor.start();
         const bool ok = work();
@@ -109,10 +110,9 @@ void report(const char *what, const std::vector<double> &stalls, double idleFloo
                "worst of the rounds against the 60 Hz frame budget");
 }
 
-// 10,000 albums in one answer of a category list, read and shown in the grid.
-std::vector<double> categoryList(QQuickWindow *window)
+// A category list of `kEntries` albums in one answer, read and shown in the grid, `rounds` times.
+std::vector<double> categoryList(QQuickWindow *window, int kEntries, int rounds = kRounds)
 {
-    constexpr int kEntries = 10000;
     const QByteArray plain = albumListJson(kEntries);
     const QJsonObject answer{{"data", QJsonObject{{"totalCount", kEntries}, {"list", encryptAsServer(plain)}}}};
     const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
@@ -137,7 +137,7 @@ std::vector<double> categoryList(QQuickWindow *window)
         window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(nullptr)));
         model.reset();
         settleFrames(window);
-    });
+    }, rounds);
 }
 
 // The browsing history full (300 entries) and one more album opened: the list is stored as
@@ -215,12 +215,31 @@ double idleFloor()
     return monitor.stop();
 }
 
+// Names the events that keep the UI thread longest: each dispatch over 4 ms is noted (the
+// receiver's class and the event's type), so a stall can be traced to its step.
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const bool result = QGuiApplication::notify(receiver, event);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (ms > 4 && qEnvironmentVariableIsSet("FOTARIUM_BENCH_SLOW_EVENTS"))
+            std::fprintf(stderr, "slow event %.2f ms: %s type %d\n", ms, receiver->metaObject()->className(), type);
+        return result;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     setUpQuickEnvironment();
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
@@ -232,7 +251,14 @@ int main(int argc, char **argv)
     settleFrames(window);
 
     const double floor = idleFloor();
-    const std::vector<double> category = categoryList(window);
+    // Before a category list can open, the application has made HTTP requests and shown the
+    // home page's tiles: one small list (54 albums, the home page's page) takes the process's
+    // first use of the HTTP layer, the reading workers and the tiles, so that the rounds
+    // measure the list itself. Its stall is printed as it is.
+    const std::vector<double> firstUse = categoryList(window, 54, 1);
+    if (!firstUse.empty())
+        std::printf("first use (54 albums, not held to the budget): longest stall %.2f ms\n", firstUse.front());
+    const std::vector<double> category = categoryList(window, 10000);
     const std::vector<double> history = historyWrite(folder.path());
     const std::vector<double> cache = cacheEmptying(folder.path());
     report("10,000-album category list", category, floor);
