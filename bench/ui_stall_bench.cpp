@@ -1,9 +1,11 @@
-// P8: the longest stall of the UI thread during three pieces of work at scale: a category
+// P8: the longest step of the UI thread during three pieces of work at scale: a category
 // list of 10,000 albums arriving in the grid, a 301st entry written to the browsing history,
-// and a cache of 5,000 files emptied at start. A stall is the longest time the event loop
-// goes without running: a 1 ms precise timer on the UI thread, the longest gap between two
-// of its ticks less the interval. The same monitor over an idle loop gives the floor (timer
-// jitter); each piece of work is held to the frame budget of a 60 Hz screen.
+// and a cache of 5,000 files emptied at start. A step is one event dispatch of the UI thread
+// (a timer, a network notification, a posted call, a frame), timed where the application
+// dispatches it; each piece of work is held to the frame budget of a 60 Hz screen. Beside it,
+// the longest gap between two ticks of a 1 ms precise timer (less the interval), which also
+// holds the time the process waits for the processor; the same over an idle loop gives that
+// measure's floor on this machine.
 #include "album_list_fixture.h"
 #include "bench_stats.h"
 #include "custom_cache_manager.h"
@@ -31,11 +33,58 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
 constexpr double kFrameBudgetMs = 16.7;
 constexpr int kRounds = 5;
+
+// The longest single step of the UI thread: each outermost event dispatch (a timer, a
+// network notification, a posted call, a frame) is timed. Dispatches over 4 ms are named on
+// request (the receiver's class and the event's type), so a stall can be traced to its step.
+qint64 longestStepNs = 0;
+
+struct Stall {
+    double gapMs = 0;
+    double stepMs = 0;
+};
+
+// Work the benchmark does itself on the UI thread (outside any event) counts as a step too.
+template <typename Work>
+void asStep(Work &&work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    longestStepNs = std::max(longestStepNs, timer.nsecsElapsed());
+}
+
+class TimedApplication : public QGuiApplication
+{
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QGuiApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const char *className = receiver->metaObject()->className();
+        ++m_depth;
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ns = timer.nsecsElapsed();
+        longestStepNs = std::max(longestStepNs, ns);
+        if (ns > 4000000 && qEnvironmentVariableIsSet("FOTARIUM_BENCH_SLOW_EVENTS"))
+            std::fprintf(stderr, "slow event %.2f ms: %s type %d\n", ns / 1e6, className, type);
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 class StallMonitor
 {
@@ -49,16 +98,18 @@ public:
     void start()
     {
         m_longestNs = 0;
+        longestStepNs = 0;
         m_clock.start();
         m_last = 0;
         m_timer.start();
     }
-    // The longest stall since start(), in ms.
-    double stop()
+    // The longest gap between two ticks since start() (less the interval) and the longest
+    // single step, in ms.
+    Stall stop()
     {
         tick();
         m_timer.stop();
-        return std::max<double>(0, m_longestNs / 1e6 - m_timer.interval());
+        return {std::max<double>(0, m_longestNs / 1e6 - m_timer.interval()), longestStepNs / 1e6};
     }
 
 private:
@@ -77,15 +128,15 @@ private:
 // Runs `work` (which returns once its piece of work has ended, spinning the event loop) kRounds
 // times under the monitor and returns the longest stall of each round; `undo` (not measured)
 // puts things back between rounds.
-std::vector<double> measure(const std::function<bool()> &work, const std::function<void()> &undo = {},
+std::vector<Stall> measure(const std::function<bool()> &work, const std::function<void()> &undo = {},
                             int rounds = kRounds)
 {
-    std::vector<double> stalls;
+    std::vector<Stall> stalls;
     for (int round = 0; round < rounds; ++round) {
         StallMonitor monitor;
         monitor.start();
         const bool ok = work();
-        const double stall = monitor.stop();
+        const Stall stall = monitor.stop();
         if (undo)
             undo();
         if (!ok) {
@@ -97,21 +148,26 @@ std::vector<double> measure(const std::function<bool()> &work, const std::functi
     return stalls;
 }
 
-void report(const char *what, const std::vector<double> &stalls, double idleFloorMs)
+void report(const char *what, const std::vector<Stall> &stalls, const Stall &idle)
 {
     if (stalls.empty())
         return;
-    std::printf("%s: longest stall per round", what);
-    for (double stall : stalls)
-        std::printf(" %.2f", stall);
-    std::printf(" ms (idle loop %.2f ms)\n", idleFloorMs);
-    printRatio(std::string("P8 longest UI-thread stall, ") + what + ", ms",
-               *std::max_element(stalls.begin(), stalls.end()), kFrameBudgetMs, 1.0,
+    std::printf("%s: longest step per round", what);
+    double worstStep = 0;
+    for (const Stall &stall : stalls) {
+        std::printf(" %.2f", stall.stepMs);
+        worstStep = std::max(worstStep, stall.stepMs);
+    }
+    std::printf(" ms; longest gap between ticks per round");
+    for (const Stall &stall : stalls)
+        std::printf(" %.2f", stall.gapMs);
+    std::printf(" ms (idle loop: step %.2f ms, gap %.2f ms)\n", idle.stepMs, idle.gapMs);
+    printRatio(std::string("P8 longest UI-thread step, ") + what + ", ms", worstStep, kFrameBudgetMs, 1.0,
                "worst of the rounds against the 60 Hz frame budget");
 }
 
 // A category list of `kEntries` albums in one answer, read and shown in the grid, `rounds` times.
-std::vector<double> categoryList(QQuickWindow *window, int kEntries, int rounds = kRounds)
+std::vector<Stall> categoryList(QQuickWindow *window, int kEntries, int rounds = kRounds)
 {
     const QByteArray plain = albumListJson(kEntries);
     const QJsonObject answer{{"data", QJsonObject{{"totalCount", kEntries}, {"list", encryptAsServer(plain)}}}};
@@ -128,8 +184,10 @@ std::vector<double> categoryList(QQuickWindow *window, int kEntries, int rounds 
         model->setExtraRequest({{"type", 3}});
         model->setPageSize(kEntries);
         QSignalSpy finished(model.get(), &PagedAlbumListModel::pageFinished);
-        window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(model.get())));
-        model->loadFirstPage();
+        asStep([&] {
+            window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(model.get())));
+            model->loadFirstPage();
+        });
         const bool ok = finished.wait(30000) && model->count() == kEntries;
         settleFrames(window);
         return ok;
@@ -142,7 +200,7 @@ std::vector<double> categoryList(QQuickWindow *window, int kEntries, int rounds 
 
 // The browsing history full (300 entries) and one more album opened: the list is stored as
 // JSON and the preference file written, as the viewer's opening does.
-std::vector<double> historyWrite(const QString &folder)
+std::vector<Stall> historyWrite(const QString &folder)
 {
     SettingsPreferenceStore store(folder + QStringLiteral("/preferences.ini"));
     SharedPreferencesUtil::setStore(&store);
@@ -160,8 +218,8 @@ std::vector<double> historyWrite(const QString &folder)
     store.flush();
 
     int next = UserHistories::kLimit;
-    const std::vector<double> stalls = measure([&] {
-        histories.addImage(entry(next++));
+    const std::vector<Stall> stalls = measure([&] {
+        asStep([&] { histories.addImage(entry(next++)); });
         QElapsedTimer waited;
         waited.start();
         while (store.hasPendingWrites() && waited.elapsed() < 5000)
@@ -175,11 +233,11 @@ std::vector<double> historyWrite(const QString &folder)
 // A cache folder of 5,000 files from the last run, emptied as the application's start does:
 // the cache made on its folder, emptied, and the loop kept running until the worker has
 // deleted the files. The files are written before the monitor starts.
-std::vector<double> cacheEmptying(const QString &folder)
+std::vector<Stall> cacheEmptying(const QString &folder)
 {
     constexpr int kFiles = 5000;
     const QByteArray bytes(16 * 1024, 'x');
-    std::vector<double> stalls;
+    std::vector<Stall> stalls;
     for (int round = 0; round < kRounds; ++round) {
         const QString cacheFolder = folder + QStringLiteral("/cache%1").arg(round);
         QDir().mkpath(cacheFolder);
@@ -193,8 +251,11 @@ std::vector<double> cacheEmptying(const QString &folder)
         CustomCacheManager::Config config;
         config.folder = cacheFolder;
         config.readIndex = false;
-        CustomCacheManager cache(config);
-        cache.emptyCache();
+        std::optional<CustomCacheManager> cache;
+        asStep([&] {
+            cache.emplace(config);
+            cache->emptyCache();
+        });
         const QStringList movedAside{QStringLiteral("*.emptied-*")};
         QElapsedTimer waited;
         waited.start();
@@ -207,32 +268,13 @@ std::vector<double> cacheEmptying(const QString &folder)
     return stalls;
 }
 
-double idleFloor()
+Stall idleFloor()
 {
     StallMonitor monitor;
     monitor.start();
     QTest::qWait(1000);
     return monitor.stop();
 }
-
-// Names the events that keep the UI thread longest: each dispatch over 4 ms is noted (the
-// receiver's class and the event's type), so a stall can be traced to its step.
-class TimedApplication : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const int type = event->type();
-        const bool result = QGuiApplication::notify(receiver, event);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        if (ms > 4 && qEnvironmentVariableIsSet("FOTARIUM_BENCH_SLOW_EVENTS"))
-            std::fprintf(stderr, "slow event %.2f ms: %s type %d\n", ms, receiver->metaObject()->className(), type);
-        return result;
-    }
-};
 
 } // namespace
 
@@ -250,17 +292,18 @@ int main(int argc, char **argv)
         return 1;
     settleFrames(window);
 
-    const double floor = idleFloor();
+    const Stall floor = idleFloor();
     // Before a category list can open, the application has made HTTP requests and shown the
     // home page's tiles: one small list (54 albums, the home page's page) takes the process's
     // first use of the HTTP layer, the reading workers and the tiles, so that the rounds
     // measure the list itself. Its stall is printed as it is.
-    const std::vector<double> firstUse = categoryList(window, 54, 1);
+    const std::vector<Stall> firstUse = categoryList(window, 54, 1);
     if (!firstUse.empty())
-        std::printf("first use (54 albums, not held to the budget): longest stall %.2f ms\n", firstUse.front());
-    const std::vector<double> category = categoryList(window, 10000);
-    const std::vector<double> history = historyWrite(folder.path());
-    const std::vector<double> cache = cacheEmptying(folder.path());
+        std::printf("first use (54 albums, not held to the budget): longest step %.2f ms, gap %.2f ms\n",
+                    firstUse.front().stepMs, firstUse.front().gapMs);
+    const std::vector<Stall> category = categoryList(window, 10000);
+    const std::vector<Stall> history = historyWrite(folder.path());
+    const std::vector<Stall> cache = cacheEmptying(folder.path());
     report("10,000-album category list", category, floor);
     report("301st history entry written", history, floor);
     report("5,000 cached files emptied at start", cache, floor);
