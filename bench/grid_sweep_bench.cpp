@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
         std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
-                    "bare cells p50 %.2f p95 %.2f max %.2f ms; bare cells with the tile's three-line title "
+                    "bare cells p50 %.2f p95 %.2f max %.2f ms; bare cells with the tile's look (title, scrim, corners) "
                     "p50 %.2f p95 %.2f max %.2f ms\n",
                     round + 1, name, median(t), p95, percentile(t, 1.0), p95 <= 16.7 ? "MET" : "NOT MET", median(p),
                     percentile(p, 0.95), percentile(p, 1.0), median(f), percentile(f, 0.95), percentile(f, 1.0));

@@ -4,8 +4,9 @@ import Fotarium
 // The two grids of the sweep, one shown at a time: the application's album grid with its
 // real cover tiles, and the same GridView geometry whose cells are a bare Image of a
 // pre-decoded cover (image://predecoded, decoded at tile size before the sweep) under an
-// elided title; and the bare cells again with the title laid out as a tile must lay it out
-// (three wrapped heavy lines), which shows what the required title alone costs.
+// elided title; and the bare cells again with a tile's look drawn by the same items the tile
+// uses (the three-line heavy title over its scrim, the rounded corners), which shows what the
+// look alone costs.
 Window {
     id: window
     width: 1800
@@ -27,8 +28,7 @@ Window {
 
     component PlainGrid: GridView {
         id: grid
-        // The title as an album tile must show it: up to three wrapped lines, heavy, in the
-        // primary colour (false: one elided line).
+        // Cells with a tile's look (false: the bare cover and one elided line).
         property bool fullTitle: false
         // Set by the window (an inline component does not see the window's ids).
         property int columnCount: 1
@@ -49,7 +49,10 @@ Window {
         cellHeight: (cellW - spacing) * 1.5 + spacing
         cacheBuffer: grid.windowHeight
         readonly property size tileSize: Qt.size(cellW - spacing, (cellW - spacing) * 1.5)
-        delegate: Component {
+        delegate: fullTitle ? lookCell : plainCell
+
+        Component {
+            id: plainCell
             Item {
                 id: cell
                 required property int index
@@ -69,13 +72,49 @@ Window {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: Math.max(1, 0.014 * grid.windowHeight)
-                    wrapMode: grid.fullTitle ? Text.Wrap : Text.NoWrap
-                    maximumLineCount: grid.fullTitle ? 3 : 1
-                    font.weight: grid.fullTitle ? 800 : Font.Normal
-                    lineHeightMode: Text.ProportionalHeight
-                    lineHeight: grid.fullTitle ? 1.2 : 1
-                    color: grid.fullTitle ? ThemeProvider.primaryText : "black"
                 }
+            }
+        }
+
+        // A tile's look drawn by the items the tile uses for it: the cover, the scrim, the
+        // three-line heavy title in the primary colour and the rounded corners.
+        Component {
+            id: lookCell
+            Item {
+                id: cell
+                required property int index
+                required property string title
+                width: grid.tileSize.width
+                height: grid.tileSize.height
+                Image {
+                    anchors.fill: parent
+                    sourceSize: grid.tileSize
+                    source: "image://predecoded/" + (cell.index % 64)
+                }
+                TitleScrim {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: titleText.height + titleText.font.pixelSize
+                }
+                Text {
+                    id: titleText
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    text: cell.title
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.weight: 800
+                    font.pixelSize: Math.max(1, 0.014 * grid.windowHeight)
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: 1.2
+                    color: ThemeProvider.primaryText
+                }
+                CornerMask {}
             }
         }
     }
