@@ -1,5 +1,6 @@
 #include "quick_bench.h"
 
+#include "incubation_slicer.h"
 #include "memory_tuning.h"
 
 #include "fotarium_server.h"
@@ -32,6 +33,7 @@ void prepareEngine(QQmlEngine &engine)
         return true;
     }();
     Q_UNUSED(registered);
+    IncubationSlicer::install(engine); // as the application's start does
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

@@ -6,6 +6,7 @@
 #include "build_config.h"
 #include "custom_cache_manager.h"
 #include "log_printer.h"
+#include "incubation_slicer.h"
 #include "memory_tuning.h"
 #include "platform.h"
 #include "setting_util.h"
@@ -62,6 +63,7 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
         return false;
     };
     MemoryTuning::keepLargeBlocksMapped();
+    IncubationSlicer::install(engine);
     qml_register_types_Fotarium();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.addImportPath(QStringLiteral("qrc:/"));
