@@ -40,9 +40,7 @@ namespace {
 constexpr double kFrameBudgetMs = 16.7;
 constexpr int kRounds = 5;
 
-// The longest single step of the UI thread: each outermost event dispatch (a timer, a
-// network notification, a posted call, a frame) is timed. Dispatches over 4 ms are named on
-// request (the receiver's class and the event's type), so a stall can be traced to its step.
+// The longest single step of the UI thread since the monitor started (see TimedApplication).
 qint64 longestStepNs = 0;
 
 struct Stall {
@@ -60,6 +58,9 @@ void asStep(Work &&work)
     longestStepNs = std::max(longestStepNs, timer.nsecsElapsed());
 }
 
+// Times each outermost event dispatch (a timer, a network notification, a posted call, a
+// frame). Dispatches over 4 ms are named on request (the receiver's class and the event's
+// type), so a stall can be traced to its step.
 class TimedApplication : public QGuiApplication
 {
 public:
@@ -125,7 +126,7 @@ private:
     qint64 m_longestNs = 0;
 };
 
-// Runs `work` (which returns once its piece of work has ended, spinning the event loop) kRounds
+// Runs `work` (which returns once its piece of work has ended, spinning the event loop) `rounds`
 // times under the monitor and returns the longest stall of each round; `undo` (not measured)
 // puts things back between rounds.
 std::vector<Stall> measure(const std::function<bool()> &work, const std::function<void()> &undo = {},
@@ -166,11 +167,11 @@ void report(const char *what, const std::vector<Stall> &stalls, const Stall &idl
                "worst of the rounds against the 60 Hz frame budget");
 }
 
-// A category list of `kEntries` albums in one answer, read and shown in the grid, `rounds` times.
-std::vector<Stall> categoryList(QQuickWindow *window, int kEntries, int rounds = kRounds)
+// A category list of `entries` albums in one answer, read and shown in the grid, `rounds` times.
+std::vector<Stall> categoryList(QQuickWindow *window, int entries, int rounds = kRounds)
 {
-    const QByteArray plain = albumListJson(kEntries);
-    const QJsonObject answer{{"data", QJsonObject{{"totalCount", kEntries}, {"list", encryptAsServer(plain)}}}};
+    const QByteArray plain = albumListJson(entries);
+    const QJsonObject answer{{"data", QJsonObject{{"totalCount", entries}, {"list", encryptAsServer(plain)}}}};
     const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
     static LoopbackHttpServer server;
     server.on(QStringLiteral("/Image/AllCategory"),
@@ -182,13 +183,13 @@ std::vector<Stall> categoryList(QQuickWindow *window, int kEntries, int rounds =
         model = std::make_unique<PagedAlbumListModel>();
         model->setEndpoint(QStringLiteral("/Image/AllCategory"));
         model->setExtraRequest({{"type", 3}});
-        model->setPageSize(kEntries);
+        model->setPageSize(entries);
         QSignalSpy finished(model.get(), &PagedAlbumListModel::pageFinished);
         asStep([&] {
             window->setProperty("albums", QVariant::fromValue(static_cast<AlbumListModel *>(model.get())));
             model->loadFirstPage();
         });
-        const bool ok = finished.wait(30000) && model->count() == kEntries;
+        const bool ok = finished.wait(30000) && model->count() == entries;
         settleFrames(window);
         return ok;
     }, [&] {
