@@ -379,6 +379,11 @@ private slots:
         // Scrolled to the end: the next page, then the view stays where it was.
         auto *view = qobject_cast<QQuickItem *>(find(QStringLiteral("albumGridView"), feed(1)));
         QVERIFY(view);
+        // The first page arrives ahead of the paging cell: the grid stays at its top, the
+        // keyboard on the first album.
+        QTest::qWait(300);
+        QCOMPARE(view->property("contentY").toReal(), view->property("originY").toReal() - view->property("topMargin").toReal());
+        QCOMPARE(view->property("currentIndex").toInt(), 0);
         scrollToEnd(view);
         QTRY_COMPARE_WITH_TIMEOUT(newest->model()->count(), 108, 10000);
         QTRY_COMPARE(requests(*m_server, "/MostNewImage"), before + 2);

@@ -2,6 +2,8 @@
 
 #include "album_ref.h"
 
+#include <algorithm>
+
 AlbumListModel::AlbumListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int AlbumListModel::rowCount(const QModelIndex &parent) const
@@ -90,14 +92,24 @@ void AlbumListModel::appendEntries(const QList<AlbumEntry> &entries)
         notifyFooterChanged();
         return;
     }
-    const int first = count();
-    beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
-    // The first page is shared, not copied entry by entry.
-    if (m_entries.isEmpty())
+    if (m_entries.isEmpty()) {
+        // The first page starts the views over: rows inserted ahead of the paging cell would
+        // carry a view's current cell (on that cell while the list was empty) to the end, and
+        // the view would scroll after it. The page is shared, not copied entry by entry.
+        beginResetModel();
         m_entries = entries;
-    else
+        endResetModel();
+    } else {
+        const int first = count();
+        beginInsertRows(QModelIndex(), first, first + int(entries.size()) - 1);
+        // A page larger than the list so far is given exactly its room: the usual growth
+        // would leave up to as much again unused for good.
+        const qsizetype needed = m_entries.size() + entries.size();
+        if (needed > m_entries.capacity())
+            m_entries.reserve(std::max(needed, 2 * m_entries.size()));
         m_entries.append(entries);
-    endInsertRows();
+        endInsertRows();
+    }
     emit countChanged();
     notifyFooterChanged();
 }
