@@ -225,6 +225,24 @@ private slots:
         QCOMPARE(entry.coverUrl.capacity(), entry.coverUrl.size());
     }
 
+    // Buffers let go after a big list, or kept after a small one: the lists read next, big or
+    // small, come out whole either way.
+    void listsReadAfterTheBuffersAreLetGo()
+    {
+        const QByteArray big = listText(8000);
+        const QByteArray small = listText(3);
+        const ReadOutcome bigExpected = qtRead(big);
+        const ReadOutcome smallExpected = qtRead(small);
+        for (const qsizetype kept : {qsizetype(0), qsizetype(1 << 20), qsizetype(1 << 30)}) {
+            for (const QByteArray *plain : {&big, &small, &big}) {
+                const std::optional<QList<AlbumEntry>> entries = AlbumListReader::fromPlainText(*plain);
+                QVERIFY(entries);
+                QCOMPARE(*entries, plain == &big ? *bigExpected.entries : *smallExpected.entries);
+                AlbumListReader::releaseLargeBuffers(kept);
+            }
+        }
+    }
+
     // A big encrypted list as the server sends it, and failures of the decryption itself.
     void encryptedListAgreesWithQt()
     {

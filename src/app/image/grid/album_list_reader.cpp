@@ -116,15 +116,21 @@ bool readEntry(dom::object object, AlbumEntry *entry, QStringDecoder &decoder)
     return (seen & Type) && (seen & ImageId);
 }
 
+// One parser per thread keeps its buffers (several times the largest text) from list to
+// list: fresh buffers cost a page fault every 4 KiB, a third of the reading time. The pool's
+// worker threads, and their parsers with them, end after 30 s without work.
+dom::parser &threadParser()
+{
+    thread_local dom::parser parser;
+    return parser;
+}
+
 std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
 {
     // A byte-order mark is not JSON whitespace for QJsonDocument.
     if (plain.startsWith("\xEF\xBB\xBF") || plain.capacity() < plain.size() + parserPadding)
         return std::nullopt;
-    // One parser per thread keeps its buffers (about twice the largest text) from list to
-    // list: fresh buffers cost a page fault every 4 KiB, a third of the reading time. The
-    // pool's worker threads, and their parsers with them, end after 30 s without work.
-    thread_local dom::parser parser;
+    dom::parser &parser = threadParser();
     dom::array array;
     if (parser.parse(plain.constData(), size_t(plain.size()), false).get_array().get(array))
         return std::nullopt;
@@ -165,6 +171,17 @@ std::optional<QList<AlbumEntry>> fastRead(const QByteArray &plain)
 #else
     Q_UNUSED(plain);
     return std::nullopt;
+#endif
+}
+
+void releaseLargeBuffers(qsizetype keptTextBytes)
+{
+#ifdef FOTARIUM_HAVE_SIMDJSON
+    dom::parser &parser = threadParser();
+    if (parser.capacity() > size_t(keptTextBytes))
+        parser = dom::parser();
+#else
+    Q_UNUSED(keptTextBytes);
 #endif
 }
 

@@ -26,6 +26,10 @@ std::optional<QList<AlbumEntry>> fromPlainText(const QByteArray &plain, QString 
 // Only the fast reader: nothing whenever the text is not a plainly well-formed list (the
 // caller then reads it the Qt way). For tests comparing both ways.
 std::optional<QList<AlbumEntry>> fastRead(const QByteArray &plain);
+// Lets go of this thread's reading buffers when they were sized for a text over keptTextBytes
+// (they take several times the text, much of it resident). For a caller that knows no list
+// of that size follows soon; small buffers are kept for the next list.
+void releaseLargeBuffers(qsizetype keptTextBytes);
 // Whether this build has the fast reader (simdjson) at all.
 bool hasFastReader();
 

@@ -8,6 +8,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
+namespace {
+// Reading buffers for lists of up to 1 MiB of text (some 6,000 albums) are kept per worker.
+constexpr qsizetype kKeptReadingBufferText = 1 << 20;
+} // namespace
+
 PagedAlbumListModel::Page PagedAlbumListModel::readCataloguePage(const QJsonObject &answer, int)
 {
     Page page;
@@ -161,7 +166,11 @@ void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
         finishPage(first, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run([read = m_readPage, answer = result.answer, start = m_nextStart] {
-        return read(answer, start);
+        Page page = read(answer, start);
+        // Pages come seconds apart: buffers sized for a list of thousands are not kept for
+        // the next page (a usual page's few kilobytes are).
+        AlbumListReader::releaseLargeBuffers(kKeptReadingBufferText);
+        return page;
     }));
 }
 
