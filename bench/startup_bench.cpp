@@ -57,21 +57,31 @@ int main(int argc, char **argv)
     const QString dir = QCoreApplication::applicationDirPath();
     const QString fotarium = dir + "/startup_probe_fotarium";
     const QString grid = dir + "/startup_probe_grid";
-    // One launch each first, so both start with the files in the page cache.
-    launch(fotarium, environment);
-    launch(grid, environment);
+    // For the record, the floor under the loading screen (see startup_probe_floor.cpp).
+    const QString floor = dir + "/startup_probe_floor";
+    const QString floorLinked = dir + "/startup_probe_floor_linked";
+    const QStringList programs{fotarium, grid, floor, floorLinked};
+    // One launch each first, so all start with the files in the page cache.
+    for (const QString &program : programs)
+        launch(program, environment);
 
-    std::vector<double> a, b;
+    std::vector<std::vector<double>> times(programs.size());
     for (int round = 0; round < kRounds; ++round) {
-        const double f = launch(fotarium, environment);
-        const double g = launch(grid, environment);
-        std::printf("round %d: fotarium %.1f ms, grid %.1f ms\n", round + 1, f, g);
-        if (f < 0 || g < 0)
-            return 1;
-        a.push_back(f);
-        b.push_back(g);
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            const double ms = launch(programs.at(i), environment);
+            if (ms < 0)
+                return 1;
+            times[i].push_back(ms);
+        }
+        std::printf("round %d: fotarium %.1f ms, grid %.1f ms, floor %.1f ms, floor linked %.1f ms\n", round + 1,
+                    times[0].back(), times[1].back(), times[2].back(), times[3].back());
     }
-    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", median(a), median(b), 1.5,
+    const double f = median(times[0]), g = median(times[1]), fl = median(times[2]), fll = median(times[3]);
+    std::printf("floor: the grid with the Material style and a bold Chinese line %.1f ms (%.2fx the grid); "
+                "the same linked with the application's libraries %.1f ms (%.2fx the grid); "
+                "Fotarium against that %.2fx\n",
+                fl, fl / g, fll, fll / g, f / fll);
+    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", f, g, 1.5,
                "medians of 12 alternating launches");
     return 0;
 }

@@ -232,8 +232,18 @@ RoutePage {
         }
     }
 
-    UpdateDialog {
+    // Made from its file only once an update is announced, so the dialog's controls are not
+    // loaded before the first frame.
+    Loader {
+        id: updateDialog
+        active: Upgrade.updateDialogOpen
+        source: "upgrade/UpdateDialog.qml"
+    }
+    Binding {
+        target: updateDialog.item
+        when: updateDialog.item !== null
+        property: "shown"
         // Hidden while another screen (the download page) is on top, shown again on return.
-        shown: Upgrade.updateDialogOpen && page.StackView.status === StackView.Active
+        value: Upgrade.updateDialogOpen && page.StackView.status === StackView.Active
     }
 }
