@@ -3,7 +3,9 @@
 // same grid whose cells are a bare Image of a pre-decoded cover (64 of the server's covers,
 // decoded at tile size before the sweeps) and an elided title. Offscreen, software renderer;
 // a frame's time is the interval between two swapped frames while the sweep moves on as
-// soon as a frame is out. The first round meets the covers cold, the second warm.
+// soon as a frame is out. The first round meets the covers cold, the second warm. For the
+// record, the look's cells are also swept decoding the covers the tiles stored, with Qt's own
+// Image: what a grid of distinct covers costs however its tiles are made.
 #include "album_list_model.h"
 #include "bench_stats.h"
 #include "custom_cache_manager.h"
@@ -72,6 +74,19 @@ private:
 };
 
 // Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
+// Each album's cover file in the disk cache, as a file URL (empty where none is stored yet).
+QStringList storedCoverFiles(const QList<AlbumEntry> &albums)
+{
+    QStringList files;
+    files.reserve(albums.size());
+    const QString base = ServerInfo::instance()->imageCoverBase();
+    for (const AlbumEntry &album : albums) {
+        const QString file = CustomCacheManager::instance()->cachedFile(base + album.coverUrl);
+        files.append(file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString());
+    }
+    return files;
+}
+
 std::vector<double> sweep(QQuickWindow *window, const char *shown)
 {
     window->setProperty("shown", QString::fromLatin1(shown));
@@ -144,6 +159,8 @@ int main(int argc, char **argv)
         const std::vector<double> t = sweep(window, "tiles");
         const std::vector<double> p = sweep(window, "plain");
         const std::vector<double> f = sweep(window, "titled");
+        window->setProperty("coverFiles", storedCoverFiles(albums.entries()));
+        const std::vector<double> d = sweep(window, "filed");
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
         std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
@@ -154,6 +171,9 @@ int main(int argc, char **argv)
         printRatio(std::string("P3 p95 frame time sweeping 10k covers, ") + name
                        + " (real tiles / bare Image + elided Text cells), ms",
                    p95, percentile(p, 0.95), 1.3, "500 frames each, alternating");
+        std::printf("round %d (%s): cells with the tile's look decoding the stored covers (Qt's asynchronous Image) "
+                    "p50 %.2f p95 %.2f max %.2f ms; real tiles against them %.2fx\n",
+                    round + 1, name, median(d), percentile(d, 0.95), percentile(d, 1.0), p95 / percentile(d, 0.95));
     }
     return 0;
 }

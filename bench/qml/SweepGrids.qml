@@ -1,12 +1,13 @@
 import QtQuick
 import Fotarium
 
-// The two grids of the sweep, one shown at a time: the application's album grid with its
+// The grids of the sweep, one shown at a time: the application's album grid with its
 // real cover tiles, and the same GridView geometry whose cells are a bare Image of a
 // pre-decoded cover (image://predecoded, decoded at tile size before the sweep) under an
 // elided title; and the bare cells again with a tile's look drawn by the same items the tile
 // uses (the three-line heavy title over its scrim, the rounded corners), which shows what the
-// look alone costs.
+// look alone costs; and those cells once more decoding their covers from the files of the
+// disk cache with Qt's own asynchronous Image, as any grid of distinct covers must.
 Window {
     id: window
     width: 1800
@@ -14,9 +15,12 @@ Window {
     visible: true
 
     property AlbumListModel albums: null
-    // "tiles", "plain" or "titled"
+    // "tiles", "plain", "titled" or "filed"
     property string shown: "tiles"
-    readonly property Flickable view: shown === "tiles" ? tiles.view : shown === "titled" ? titled : plain
+    // The covers' files in the disk cache by album row (file URLs; empty where none is stored).
+    property var coverFiles: []
+    readonly property Flickable view: shown === "tiles" ? tiles.view
+                                    : shown === "titled" ? titled : shown === "filed" ? filed : plain
     readonly property size plainTileSize: plain.tileSize
 
     AlbumGrid {
@@ -30,6 +34,9 @@ Window {
         id: grid
         // Cells with a tile's look (false: the bare cover and one elided line).
         property bool fullTitle: false
+        // Covers decoded from coverFiles as cells appear instead of the pre-decoded set.
+        property bool fromFiles: false
+        property var coverFiles: []
         // Set by the window (an inline component does not see the window's ids).
         property int columnCount: 1
         property real windowWidth: 1
@@ -89,7 +96,9 @@ Window {
                 Image {
                     anchors.fill: parent
                     sourceSize: grid.tileSize
-                    source: "image://predecoded/" + (cell.index % 64)
+                    source: grid.fromFiles ? (grid.coverFiles[cell.index] || "") : "image://predecoded/" + (cell.index % 64)
+                    asynchronous: grid.fromFiles
+                    fillMode: Image.PreserveAspectCrop
                 }
                 TitleScrim {
                     anchors.left: parent.left
@@ -135,5 +144,16 @@ Window {
         albums: window.albums
         fullTitle: true
         visible: window.shown === "titled"
+    }
+    PlainGrid {
+        id: filed
+        columnCount: tiles.columns
+        windowWidth: window.width
+        windowHeight: window.height
+        albums: window.albums
+        fullTitle: true
+        fromFiles: true
+        coverFiles: window.coverFiles
+        visible: window.shown === "filed"
     }
 }
