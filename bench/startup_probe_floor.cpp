@@ -5,6 +5,7 @@
 // maps every library the application is made of (Qt Network, OpenSSL, QtKeychain, ...)
 // without using them.
 #include "first_frame_report.h"
+#include "reference_grid_qml.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,23 +17,10 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     reportFirstFrame(engine);
-    engine.loadData(R"(
-import QtQuick
-import QtQuick.Controls
-Window {
-    width: 1800; height: 960; visible: true
-    GridView {
-        anchors.fill: parent
-        anchors.topMargin: 80
-        cellWidth: 180; cellHeight: 270
-        model: 10000
-        delegate: Rectangle {
-            required property int index
-            width: 170; height: 260
-            color: Qt.hsla((index % 36) / 36, 0.5, 0.6, 1)
-            Text { anchors.centerIn: parent; text: parent.index }
-        }
-    }
+    // The line is drawn over the grid's first row.
+    engine.loadData(QByteArray("import QtQuick\nimport QtQuick.Controls\n"
+                               "Window {\n    width: 1800; height: 960; visible: true\n")
+                    + kReferenceGridQml + R"(
     Label {
         text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
         font.bold: true
