@@ -1,15 +1,19 @@
-// P1: one encrypted album-list answer of 10,000 entries, from the Base64 text of its "list"
-// member to the entries of the list model, against OpenSSL + simdjson doing the same four
+// P1: one encrypted album-list answer of 10,000 entries, from the answer's bytes as they
+// arrive (the JSON object whose "data" holds the count and the Base64 text of the encrypted
+// list) to the entries of the list model, against OpenSSL + simdjson doing the same four
 // fields by hand.
 #include "album_list_fixture.h"
 #include "album_list_model.h"
 #include "album_list_reader.h"
+#include "paged_album_list_model.h"
 #include "aes_encrypt.h"
 #include "build_config.h"
 #include "ratio_report.h"
 #include "server_cipher.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <openssl/evp.h>
@@ -22,9 +26,9 @@ namespace {
 constexpr int kEntries = 10000;
 
 struct Answer {
-    QByteArray plain;
-    QString base64;          // as the client holds it (a text of the decoded answer)
-    std::string base64Bytes; // as the reference holds it
+    QByteArray plain;       // the list's JSON before encryption
+    QByteArray body;        // the answer as the server sends it, as the client receives it
+    std::string bodyBytes;  // the same for the reference, with room for the parser's padding
 };
 
 const Answer &answer()
@@ -32,8 +36,10 @@ const Answer &answer()
     static const Answer a = [] {
         Answer made;
         made.plain = albumListJson(kEntries);
-        made.base64 = encryptAsServer(made.plain);
-        made.base64Bytes = made.base64.toStdString();
+        const QJsonObject data{{"totalCount", kEntries}, {"list", encryptAsServer(made.plain)}};
+        made.body = QJsonDocument(QJsonObject{{"code", 0}, {"data", data}}).toJson(QJsonDocument::Compact);
+        made.bodyBytes = made.body.toStdString();
+        made.bodyBytes.reserve(made.bodyBytes.size() + simdjson::SIMDJSON_PADDING);
         return made;
     }();
     return a;
@@ -61,13 +67,21 @@ QString textOf(std::string_view text, QString *)
 }
 
 template <typename Text>
-std::vector<RawEntry<Text>> referenceRead(const std::string &base64, simdjson::ondemand::parser &parser)
+std::vector<RawEntry<Text>> referenceRead(const std::string &body, simdjson::ondemand::parser &parser)
 {
-    std::vector<unsigned char> cipher(base64.size() / 4 * 3);
-    int n = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char *>(base64.data()), int(base64.size()));
-    if (n < 0)
-        return {};
-    n -= int(base64.size() - base64.find_last_not_of('=') - 1); // padding
+    // The list's text, found in the answer and decoded where the parser holds it.
+    std::vector<unsigned char> cipher;
+    int n = 0;
+    {
+        simdjson::padded_string_view padded(body.data(), body.size(), body.capacity());
+        simdjson::ondemand::document answerDoc = parser.iterate(padded);
+        const std::string_view base64 = answerDoc["data"]["list"].get_string();
+        cipher.resize(base64.size() / 4 * 3);
+        n = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char *>(base64.data()), int(base64.size()));
+        if (n < 0)
+            return {};
+        n -= int(base64.size() - base64.find_last_not_of('=') - 1); // padding
+    }
     std::vector<unsigned char> plain(size_t(n) + 16 + simdjson::SIMDJSON_PADDING);
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(BuildConfig::aesKey),
@@ -101,15 +115,15 @@ std::vector<RawEntry<Text>> referenceRead(const std::string &base64, simdjson::o
 
 void BM_Fotarium(benchmark::State &state)
 {
-    const QString &base64 = answer().base64;
+    const QByteArray &body = answer().body;
     for (auto _ : state) {
         AlbumListModel model;
-        const std::optional<QList<AlbumEntry>> entries = AlbumListReader::fromEncrypted(base64);
-        if (!entries || entries->size() != kEntries) {
+        const PagedAlbumListModel::Page page = PagedAlbumListModel::readCataloguePage(body, 0);
+        if (!page.ok || page.entries.size() != kEntries) {
             state.SkipWithError("the answer did not read");
             break;
         }
-        model.appendEntries(*entries);
+        model.appendEntries(page.entries);
         benchmark::DoNotOptimize(model.count());
     }
 }
@@ -118,9 +132,9 @@ template <typename Text>
 void referenceLoop(benchmark::State &state)
 {
     simdjson::ondemand::parser parser;
-    const std::string &base64 = answer().base64Bytes;
+    const std::string &body = answer().bodyBytes;
     for (auto _ : state) {
-        const std::vector<RawEntry<Text>> entries = referenceRead<Text>(base64, parser);
+        const std::vector<RawEntry<Text>> entries = referenceRead<Text>(body, parser);
         if (entries.size() != size_t(kEntries)) {
             state.SkipWithError("the reference did not read");
             break;
@@ -139,11 +153,12 @@ void BM_ReferenceQString(benchmark::State &state)
     referenceLoop<QString>(state);
 }
 
-// For comparison only: the reading through QByteArray::fromBase64 and QJsonDocument.
+// For comparison only: the reading through QJsonDocument and QByteArray::fromBase64.
 void BM_QtReaders(benchmark::State &state)
 {
-    const QString &base64 = answer().base64;
+    const QByteArray &body = answer().body;
     for (auto _ : state) {
+        const QString base64 = QJsonDocument::fromJson(body).object().value("data").toObject().value("list").toString();
         const std::optional<QJsonValue> value = AesEncrypt::decryptJson(base64);
         const std::optional<QList<AlbumEntry>> entries = AlbumEntry::listFromJson(value.value_or(QJsonValue()));
         if (!entries || entries->size() != kEntries) {
@@ -164,7 +179,7 @@ BENCHMARK(BM_QtReaders)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("answer: %d entries, %lld bytes of JSON, %lld bytes of Base64\n", kEntries,
-                static_cast<long long>(answer().plain.size()), static_cast<long long>(answer().base64.size()));
+    std::printf("answer: %d entries, %lld bytes of JSON, an answer of %lld bytes\n", kEntries,
+                static_cast<long long>(answer().plain.size()), static_cast<long long>(answer().body.size()));
     return runWithRatio(argc, argv, "P1 album answer (Fotarium / OpenSSL+simdjson)", "BM_Fotarium", "BM_Reference", 1.3);
 }

@@ -37,14 +37,15 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 // Either the plain bytes, or an empty optional with the reason set. Decrypts in place in
 // the decoded buffer, which keeps spareCapacity bytes of room after the plain text.
-std::optional<QByteArray> decryptBytes(const QString &text, QString &reason, qsizetype spareCapacity)
+template <typename Text>
+std::optional<QByteArray> decryptBytes(Text text, QString &reason, qsizetype spareCapacity)
 {
     if (text.isEmpty()) {
         reason = QStringLiteral("empty input");
         return std::nullopt;
     }
     // Room for the cipher's lag block, then the caller's spare bytes.
-    std::optional<QByteArray> decoded = StrictBase64::decode(QStringView(text), aesBlockSize + spareCapacity);
+    std::optional<QByteArray> decoded = StrictBase64::decode(text, aesBlockSize + spareCapacity);
     if (!decoded) {
         reason = QStringLiteral("input is not valid Base64");
         return std::nullopt;
@@ -98,9 +99,8 @@ std::optional<QByteArray> decryptBytes(const QString &text, QString &reason, qsi
     return std::move(buffer);
 }
 
-} // namespace
-
-std::optional<QByteArray> AesEncrypt::decryptToBytes(const QString &text, QString *error, qsizetype spareCapacity)
+template <typename Text>
+std::optional<QByteArray> decryptToBytesReported(Text text, QString *error, qsizetype spareCapacity)
 {
     QString reason;
     std::optional<QByteArray> plain = decryptBytes(text, reason, spareCapacity);
@@ -113,6 +113,18 @@ std::optional<QByteArray> AesEncrypt::decryptToBytes(const QString &text, QStrin
     if (error)
         error->clear();
     return plain;
+}
+
+} // namespace
+
+std::optional<QByteArray> AesEncrypt::decryptToBytes(const QString &text, QString *error, qsizetype spareCapacity)
+{
+    return decryptToBytesReported(QStringView(text), error, spareCapacity);
+}
+
+std::optional<QByteArray> AesEncrypt::decryptToBytes(QByteArrayView text, QString *error, qsizetype spareCapacity)
+{
+    return decryptToBytesReported(text, error, spareCapacity);
 }
 
 std::optional<QString> AesEncrypt::decrypt(const QString &text, QString *error)

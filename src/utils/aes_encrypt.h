@@ -10,6 +10,7 @@
 // "AES decryption error: <reason>", returns no value and hands the reason to the caller.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -26,6 +27,9 @@ public:
     // decrypt() without the UTF-8 conversion: the plain bytes as sent, with at least
     // spareCapacity bytes of allocated room after their end (for parsers that read ahead).
     static std::optional<QByteArray> decryptToBytes(const QString &text, QString *error = nullptr,
+                                                    qsizetype spareCapacity = 0);
+    // The same for the member's text as the answer's bytes carry it (ASCII).
+    static std::optional<QByteArray> decryptToBytes(QByteArrayView text, QString *error = nullptr,
                                                     qsizetype spareCapacity = 0);
 
     // decrypt() followed by parsing the plain text as one JSON value (object, array, string,

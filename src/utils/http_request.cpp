@@ -94,8 +94,23 @@ void HttpRequest::setMaxAnswerBytes(qint64 bytes)
     m_maxAnswerBytes = bytes;
 }
 
+std::optional<QJsonObject> HttpRequest::parseAnswer(const QByteArray &body, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("answer is not JSON: %1").arg(parseError.errorString());
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        *error = QStringLiteral("answer is not a JSON object");
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
 void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *context,
-                       Callback done)
+                       Callback done, AnswerForm form)
 {
     const bool hasContext = context != nullptr;
     QPointer<QObject> guard(context);
@@ -189,7 +204,7 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
         });
     }
 
-    connect(reply, &QNetworkReply::finished, this, [reply, pending, deliver, cap, timeoutMs] {
+    connect(reply, &QNetworkReply::finished, this, [reply, pending, deliver, cap, timeoutMs, form] {
         pending->finished = true;
         reply->deleteLater();
         if (pending->contextGone)
@@ -224,17 +239,12 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
             result.error = reply->errorString();
         } else if (result.status == 0) {
             result.error = QStringLiteral("no HTTP status in the answer");
-        } else {
-            QJsonParseError parseError;
-            const QJsonDocument doc = QJsonDocument::fromJson(pending->body, &parseError);
-            if (parseError.error != QJsonParseError::NoError)
-                result.error = QStringLiteral("answer is not JSON: %1").arg(parseError.errorString());
-            else if (!doc.isObject())
-                result.error = QStringLiteral("answer is not a JSON object");
-            else {
-                result.ok = true;
-                result.answer = doc.object();
-            }
+        } else if (form == AnswerForm::Bytes) {
+            result.ok = true;
+            result.body = std::move(pending->body);
+        } else if (std::optional<QJsonObject> answer = parseAnswer(pending->body, &result.error)) {
+            result.ok = true;
+            result.answer = std::move(*answer);
         }
         pending->body.clear();
         deliver(result);

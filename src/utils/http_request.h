@@ -10,7 +10,9 @@
 // A call fails (ok == false, error says why) when it has not ended within the time-out from
 // its start (connect, send and receive together, however steadily the answer trickles), on a
 // transport error, on a status outside 200-299 (a redirect is not followed: any 3xx fails),
-// when the body exceeds the size cap, or when the body is not a JSON object. Each request is
+// when the body exceeds the size cap, or when the body is not a JSON object (unless the caller
+// takes the answer's bytes as they came, AnswerForm::Bytes, and reads them itself, e.g. on a
+// worker: a list of thousands of albums is not built into a JSON object on this thread). Each request is
 // sent at most once, on a connection of its own: when the connection closes before the
 // answer the call fails rather than being sent again. The callback always runs later on the calling thread,
 // exactly once, unless the context object given to post() was destroyed first; then the
@@ -23,6 +25,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QJSEngine;
 class QNetworkAccessManager;
@@ -30,7 +33,8 @@ class QQmlEngine;
 
 struct HttpResult {
     bool ok = false;
-    QJsonObject answer;  // the decoded answer when ok
+    QJsonObject answer;  // the decoded answer when ok (AnswerForm::JsonObject)
+    QByteArray body;     // the answer's bytes when ok (AnswerForm::Bytes)
     QString error;       // why it failed; empty when ok
     int status = 0;      // the HTTP status, 0 when none arrived
 };
@@ -44,6 +48,11 @@ class HttpRequest : public QObject
 
 public:
     using Callback = std::function<void(const HttpResult &)>;
+    enum class AnswerForm { JsonObject, Bytes };
+
+    // An answer's body as the JSON object it must be; nothing, with the reason, otherwise.
+    // Safe on any thread.
+    static std::optional<QJsonObject> parseAnswer(const QByteArray &body, QString *error);
 
     static HttpRequest *instance();
     static HttpRequest *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -64,7 +73,8 @@ public:
     void setMaxAnswerBytes(qint64 bytes);
 
     // POSTs body (an empty object is sent as "{}") to baseUrl + path; path begins with "/".
-    void post(const QString &path, const QJsonObject &body, QObject *context, Callback done);
+    void post(const QString &path, const QJsonObject &body, QObject *context, Callback done,
+              AnswerForm form = AnswerForm::JsonObject);
 
 signals:
     void baseUrlChanged();

@@ -1,13 +1,17 @@
 // The fast readers of encrypted album lists give exactly what the Qt readers give: strict
 // Base64 against QByteArray's strict decoder, the album-list reader against
-// AesEncrypt::decryptJson + AlbumEntry::listFromJson, on usual and on awkward texts.
+// AesEncrypt::decryptJson + AlbumEntry::listFromJson, the answer reader against
+// QJsonDocument, on usual and on awkward texts.
 #include "aes_encrypt.h"
 #include "album_entry.h"
 #include "album_list_reader.h"
 #include "server_cipher.h"
 #include "strict_base64.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -54,6 +58,18 @@ QByteArray entryText(int i)
         .arg(10001 + i)
         .arg(i % 1000, 3, 10, QLatin1Char('0'))
         .toUtf8();
+}
+
+// What the Qt way finds in a list answer: the count and the encrypted list, or nothing.
+std::optional<AlbumListReader::ListAnswer> qtListAnswer(const QByteArray &body)
+{
+    const QJsonObject data = QJsonDocument::fromJson(body).object().value("data").toObject();
+    const QJsonValue total = data.value("totalCount");
+    const QJsonValue list = data.value("list");
+    const double count = total.toDouble(-1);
+    if (!total.isDouble() || count < 0 || count != std::floor(count) || count > 2147483647.0 || !list.isString())
+        return std::nullopt;
+    return AlbumListReader::ListAnswer{int(count), list.toString().toLatin1()};
 }
 
 QByteArray listText(int count)
@@ -243,6 +259,56 @@ private slots:
         }
     }
 
+    // The answer around a list, read from its bytes: the usual shapes by the fast reader, the
+    // rest left to the Qt way, never read differently.
+    void answerReaderAgreesWithQt_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("fast");
+        auto row = [](const char *name, const QByteArray &body, bool fast = false) {
+            QTest::addRow("%s", name) << body << fast;
+        };
+        row("usual answer", q("{'code':0,'data':{'totalCount':9,'list':'QUJD'},'msg':'好'}"), true);
+        row("escaped slashes in the list", q("{'data':{'list':'QU\\/J\\/D','totalCount':9}}"), true);
+        row("other members in data", q("{'data':{'page':{'a':[1,2]},'totalCount':9,'list':'QUJD'}}"), true);
+        row("count written 9.0", q("{'data':{'totalCount':9.0,'list':'QUJD'}}"), true);
+        row("count written 1e1", q("{'data':{'totalCount':1e1,'list':'QUJD'}}"), true);
+        row("empty list text", q("{'data':{'totalCount':0,'list':''}}"), true);
+        row("data repeated", q("{'data':{'totalCount':1,'list':5},'data':{'totalCount':9,'list':'QUJD'}}"));
+        row("list repeated", q("{'data':{'totalCount':9,'list':'QUJD','list':5}}"));
+        row("count repeated", q("{'data':{'totalCount':1,'totalCount':9,'list':'QUJD'}}"));
+        row("byte-order mark", "\xEF\xBB\xBF" + q("{'data':{'totalCount':9,'list':'QUJD'}}"));
+        row("count negative", q("{'data':{'totalCount':-1,'list':'QUJD'}}"));
+        row("count past int", q("{'data':{'totalCount':2147483648,'list':'QUJD'}}"));
+        row("count fractional", q("{'data':{'totalCount':2.5,'list':'QUJD'}}"));
+        row("count a text", q("{'data':{'totalCount':'9','list':'QUJD'}}"));
+        row("list a number", q("{'data':{'totalCount':9,'list':5}}"));
+        row("list null", q("{'data':{'totalCount':9,'list':null}}"));
+        row("list missing", q("{'data':{'totalCount':9}}"));
+        row("data a text", q("{'data':'QUJD'}"));
+        row("answer a list", q("[{'data':{'totalCount':9,'list':'QUJD'}}]"));
+        row("not JSON", q("{'data':"));
+        row("trailing text", q("{'data':{'totalCount':9,'list':'QUJD'}} x"));
+        row("invalid UTF-8 in another member", q("{'msg':'\xff','data':{'totalCount':9,'list':'QUJD'}}"));
+        row("deep member beside the list",
+            q("{'data':{'totalCount':9,'list':'QUJD','x':") + QByteArray(100, '[') + QByteArray(100, ']') + "}}");
+    }
+
+    void answerReaderAgreesWithQt()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, fast);
+        const std::optional<AlbumListReader::ListAnswer> expected = qtListAnswer(body);
+        const std::optional<AlbumListReader::ListAnswer> quick = AlbumListReader::fastReadListAnswer(body);
+        if (quick) {
+            QVERIFY(expected);
+            QCOMPARE(quick->totalCount, expected->totalCount);
+            QCOMPARE(quick->encryptedList, expected->encryptedList);
+        }
+        if (fast && AlbumListReader::hasFastReader())
+            QVERIFY2(quick, "the usual shape must not fall back to the slow reader");
+    }
+
     // A big encrypted list as the server sends it, and failures of the decryption itself.
     void encryptedListAgreesWithQt()
     {
@@ -255,6 +321,8 @@ private slots:
         QCOMPARE(entries->size(), 10000);
         const ReadOutcome expected = qtRead(plain);
         QCOMPARE(*entries, *expected.entries);
+        const QByteArray bytes = cipher.toLatin1();
+        QCOMPARE(AlbumListReader::fromEncrypted(QByteArrayView(bytes)), entries);
         QCOMPARE(entries->at(9999).coverUrl, QStringLiteral("/55/20000/cover.jpg"));
     }
 
@@ -281,6 +349,12 @@ private slots:
         QVERIFY(!entries);
         QCOMPARE(error, expectedError);
         QVERIFY(!error.isEmpty());
+        // The same text as an answer's bytes carry it.
+        QString bytesError;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^AES decryption error: "));
+        const QByteArray bytes = cipher.toLatin1();
+        QVERIFY(!AlbumListReader::fromEncrypted(QByteArrayView(bytes), &bytesError));
+        QCOMPARE(bytesError, expectedError);
     }
 };
 

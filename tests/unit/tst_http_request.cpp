@@ -35,6 +35,8 @@ private slots:
     void goodAnswerSucceeds();
     void failingAnswers_data();
     void failingAnswers();
+    void bytesFormHandsOverTheAnswerUnread_data();
+    void bytesFormHandsOverTheAnswerUnread();
     void redirectIsNotFollowed_data();
     void redirectIsNotFollowed();
     void redirectLoopEndsAtOnce();
@@ -58,20 +60,22 @@ private:
     };
     // Posts and waits for the callback (at most waitMs); the outcome counts the calls.
     std::shared_ptr<Outcome> post(const QString &path, const QJsonObject &body = {},
-                                  int waitMs = 5000);
+                                  int waitMs = 5000,
+                                  HttpRequest::AnswerForm form = HttpRequest::AnswerForm::JsonObject);
 
     std::unique_ptr<LoopbackHttpServer> m_server;
 };
 
 std::shared_ptr<TestHttpRequest::Outcome> TestHttpRequest::post(const QString &path,
                                                                 const QJsonObject &body,
-                                                                int waitMs)
+                                                                int waitMs,
+                                                                HttpRequest::AnswerForm form)
 {
     auto outcome = std::make_shared<Outcome>();
     HttpRequest::instance()->post(path, body, this, [outcome](const HttpResult &r) {
         outcome->result = r;
         ++outcome->calls;
-    });
+    }, form);
     (void)QTest::qWaitFor([&] { return outcome->calls > 0; }, waitMs);
     return outcome;
 }
@@ -200,6 +204,38 @@ void TestHttpRequest::failingAnswers()
     QCOMPARE(outcome->calls, 1);
     QTest::qWait(100); // a second send would arrive by now
     QCOMPARE(m_server->requestCount("/Fail"), 1);
+}
+
+// A caller that reads the answer itself gets its bytes as sent; the transport's failures stay
+// failures, and whether the bytes are JSON is left to that caller.
+void TestHttpRequest::bytesFormHandsOverTheAnswerUnread_data()
+{
+    QTest::addColumn<Response>("response");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray object = R"({"data":{"list":"QUJD\/RA=="},"code":0})";
+    QTest::addRow("JSON object") << Response::json(200, object) << true << object;
+    QTest::addRow("truncated JSON") << Response::json(200, R"({"data":)") << true << QByteArray(R"({"data":)");
+    QTest::addRow("status 500") << Response::json(500, object) << false << QByteArray();
+    QTest::addRow("connection closed") << Response::drop() << false << QByteArray();
+}
+
+void TestHttpRequest::bytesFormHandsOverTheAnswerUnread()
+{
+    QFETCH(Response, response);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, body);
+    m_server->on("/Bytes", response);
+
+    const auto outcome = post("/Bytes", {}, 5000, HttpRequest::AnswerForm::Bytes);
+    QVERIFY(outcome->result);
+    const HttpResult &r = *outcome->result;
+    QCOMPARE(r.ok, ok);
+    QCOMPARE(r.error.isEmpty(), ok);
+    QCOMPARE(r.body, body);
+    QVERIFY(r.answer.isEmpty());
+    QCOMPARE(outcome->calls, 1);
 }
 
 void TestHttpRequest::redirectIsNotFollowed_data()

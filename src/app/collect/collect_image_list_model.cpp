@@ -1,6 +1,7 @@
 #include "collect_image_list_model.h"
 
 #include "aes_encrypt.h"
+#include "http_request.h"
 #include "log_printer.h"
 #include "user.h"
 #include "user_manager.h"
@@ -11,10 +12,13 @@
 namespace {
 
 // "data": the encrypted text of {"totalCount": n, "list": [album entries]}.
-PagedAlbumListModel::Page readFavourites(const QJsonObject &answer, int startIndex)
+PagedAlbumListModel::Page readFavourites(const QByteArray &body, int startIndex)
 {
     PagedAlbumListModel::Page page;
-    const QJsonValue data = answer.value(QStringLiteral("data"));
+    const std::optional<QJsonObject> answer = HttpRequest::parseAnswer(body, &page.error);
+    if (!answer)
+        return page;
+    const QJsonValue data = answer->value(QStringLiteral("data"));
     if (!data.isString()) {
         page.error = QStringLiteral("the answer has no encrypted \"data\"");
         return page;

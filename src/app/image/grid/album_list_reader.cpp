@@ -125,10 +125,22 @@ dom::parser &threadParser()
     return parser;
 }
 
+// Runs read(text) on a copy with the parser's padding when text has no room for it.
+template <typename Read>
+auto withPadding(const QByteArray &text, Read read)
+{
+    if (text.capacity() >= text.size() + parserPadding)
+        return read(text);
+    QByteArray padded;
+    padded.reserve(text.size() + parserPadding);
+    padded.append(text);
+    return read(padded);
+}
+
 std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
 {
     // A byte-order mark is not JSON whitespace for QJsonDocument.
-    if (plain.startsWith("\xEF\xBB\xBF") || plain.capacity() < plain.size() + parserPadding)
+    if (plain.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
     dom::parser &parser = threadParser();
     dom::array array;
@@ -146,6 +158,63 @@ std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
     }
     return entries;
 }
+
+// Finds each wanted member exactly once (a repeated one is left to the Qt parser's own rule);
+// the others are only checked for their nesting (the object itself sits at `depth`).
+struct Wanted {
+    std::string_view key;
+    dom::element *value;
+};
+bool findMembers(dom::object object, std::initializer_list<Wanted> wanted, int depth)
+{
+    unsigned seen = 0;
+    for (dom::key_value_pair field : object) {
+        unsigned bit = 1;
+        const Wanted *match = nullptr;
+        for (const Wanted &member : wanted) {
+            if (field.key == member.key) {
+                match = &member;
+                break;
+            }
+            bit <<= 1;
+        }
+        if (!match) {
+            if (!shallowEnough(field.value, depth + 1))
+                return false;
+            continue;
+        }
+        if (seen & bit)
+            return false;
+        seen |= bit;
+        *match->value = field.value;
+    }
+    return seen == (1u << wanted.size()) - 1;
+}
+
+std::optional<ListAnswer> fastReadListAnswerPadded(const QByteArray &body)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return std::nullopt;
+    dom::parser &parser = threadParser();
+    dom::object answer;
+    if (parser.parse(body.constData(), size_t(body.size()), false).get_object().get(answer))
+        return std::nullopt;
+    dom::element dataElement;
+    dom::object data;
+    if (!findMembers(answer, {{"data", &dataElement}}, 0) || dataElement.get_object().get(data))
+        return std::nullopt;
+    dom::element total;
+    dom::element list;
+    if (!findMembers(data, {{"totalCount", &total}, {"list", &list}}, 1))
+        return std::nullopt;
+    ListAnswer read;
+    std::string_view text;
+    if (!readInteger(total, &read.totalCount) || read.totalCount < 0 || list.get_string().get(text))
+        return std::nullopt;
+    // The text lives in the parser's buffers, which the list's own reading reuses.
+    read.encryptedList = QByteArray(text.data(), qsizetype(text.size()));
+    return read;
+}
 #endif
 
 // The Qt way, which also words every reason.
@@ -162,14 +231,19 @@ std::optional<QList<AlbumEntry>> qtRead(const QByteArray &plain, QString *error)
 std::optional<QList<AlbumEntry>> fastRead(const QByteArray &plain)
 {
 #ifdef FOTARIUM_HAVE_SIMDJSON
-    if (plain.capacity() >= plain.size() + parserPadding)
-        return fastReadPadded(plain);
-    QByteArray padded;
-    padded.reserve(plain.size() + parserPadding);
-    padded.append(plain);
-    return fastReadPadded(padded);
+    return withPadding(plain, fastReadPadded);
 #else
     Q_UNUSED(plain);
+    return std::nullopt;
+#endif
+}
+
+std::optional<ListAnswer> fastReadListAnswer(const QByteArray &body)
+{
+#ifdef FOTARIUM_HAVE_SIMDJSON
+    return withPadding(body, fastReadListAnswerPadded);
+#else
+    Q_UNUSED(body);
     return std::nullopt;
 #endif
 }
@@ -204,7 +278,10 @@ std::optional<QList<AlbumEntry>> fromPlainText(const QByteArray &plain, QString 
     return qtRead(plain, error);
 }
 
-std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *error)
+namespace {
+
+template <typename Text>
+std::optional<QList<AlbumEntry>> decryptAndRead(Text base64, QString *error)
 {
 #ifdef FOTARIUM_HAVE_SIMDJSON
     const qsizetype spare = parserPadding;
@@ -215,6 +292,18 @@ std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *e
     if (!plain)
         return std::nullopt;
     return fromPlainText(*plain, error);
+}
+
+} // namespace
+
+std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *error)
+{
+    return decryptAndRead(base64, error);
+}
+
+std::optional<QList<AlbumEntry>> fromEncrypted(QByteArrayView base64, QString *error)
+{
+    return decryptAndRead(base64, error);
 }
 
 } // namespace AlbumListReader

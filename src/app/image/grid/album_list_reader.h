@@ -9,6 +9,7 @@
 // Safe to call from any thread; large lists are read on a worker.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -18,6 +19,19 @@
 namespace AlbumListReader {
 
 std::optional<QList<AlbumEntry>> fromEncrypted(const QString &base64, QString *error = nullptr);
+// The same for the encrypted text as an answer's bytes carry it.
+std::optional<QList<AlbumEntry>> fromEncrypted(QByteArrayView base64, QString *error = nullptr);
+
+// What a list answer's "data" holds: the album count and the encrypted list.
+struct ListAnswer {
+    int totalCount = 0;
+    QByteArray encryptedList;
+};
+// Reads an answer's bytes, {"data": {"totalCount": <count>, "list": "<encrypted list>"}, ...},
+// without building JSON objects of it. Nothing whenever the body is not plainly of that shape
+// (not JSON, another shape, a repeated member, a byte-order mark...): the caller then reads
+// it the Qt way, which also words the reason.
+std::optional<ListAnswer> fastReadListAnswer(const QByteArray &body);
 
 // The list from decrypted bytes (UTF-8 JSON text as sent): nothing with the reason when the
 // text is not a list of album entries.

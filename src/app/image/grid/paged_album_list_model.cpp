@@ -9,35 +9,56 @@
 #include <cmath>
 
 namespace {
+
 // Reading buffers for lists of up to 1 MiB of text (some 6,000 albums) are kept per worker.
 constexpr qsizetype kKeptReadingBufferText = 1 << 20;
-} // namespace
 
-PagedAlbumListModel::Page PagedAlbumListModel::readCataloguePage(const QJsonObject &answer, int)
+// The count and encrypted list of an answer that is not plainly of the catalogue's shape,
+// read the Qt way, which words every reason.
+std::optional<AlbumListReader::ListAnswer> readListAnswerObject(const QByteArray &body, QString *error)
 {
-    Page page;
-    const QJsonValue data = answer.value(QStringLiteral("data"));
+    const std::optional<QJsonObject> answer = HttpRequest::parseAnswer(body, error);
+    if (!answer)
+        return std::nullopt;
+    const QJsonValue data = answer->value(QStringLiteral("data"));
     if (!data.isObject()) {
-        page.error = QStringLiteral("answer without a \"data\" object");
-        return page;
+        *error = QStringLiteral("answer without a \"data\" object");
+        return std::nullopt;
     }
     const QJsonObject object = data.toObject();
     const QJsonValue total = object.value(QStringLiteral("totalCount"));
     const double totalNumber = total.toDouble(-1);
     if (!total.isDouble() || totalNumber < 0 || std::floor(totalNumber) != totalNumber || totalNumber > 2147483647.0) {
-        page.error = QStringLiteral("\"totalCount\" is not a count");
-        return page;
+        *error = QStringLiteral("\"totalCount\" is not a count");
+        return std::nullopt;
     }
     const QJsonValue list = object.value(QStringLiteral("list"));
     if (!list.isString()) {
-        page.error = QStringLiteral("\"list\" is not a text");
-        return page;
+        *error = QStringLiteral("\"list\" is not a text");
+        return std::nullopt;
     }
-    std::optional<QList<AlbumEntry>> entries = AlbumListReader::fromEncrypted(list.toString(), &page.error);
+    // Base64 is Latin-1 or not Base64 at all: the decoder judges the text as it stands.
+    return AlbumListReader::ListAnswer{int(totalNumber), list.toString().toLatin1()};
+}
+
+} // namespace
+
+PagedAlbumListModel::Page PagedAlbumListModel::readCataloguePage(const QByteArray &answer, int)
+{
+    Page page;
+    // The list of a page of thousands of albums is megabytes of Base64: read straight from
+    // the answer's bytes, it is never held as a JSON object's text.
+    std::optional<AlbumListReader::ListAnswer> read = AlbumListReader::fastReadListAnswer(answer);
+    if (!read)
+        read = readListAnswerObject(answer, &page.error);
+    if (!read)
+        return page;
+    std::optional<QList<AlbumEntry>> entries =
+        AlbumListReader::fromEncrypted(QByteArrayView(read->encryptedList), &page.error);
     if (!entries)
         return page;
     page.ok = true;
-    page.totalCount = int(totalNumber);
+    page.totalCount = read->totalCount;
     page.entries = std::move(*entries);
     return page;
 }
@@ -145,7 +166,8 @@ void PagedAlbumListModel::requestPage(bool first)
         return;
     }
     HttpRequest::instance()->post(m_endpoint, pageRequest(), this,
-                                  [this, first](const HttpResult &result) { onPage(first, result); });
+                                  [this, first](const HttpResult &result) { onPage(first, result); },
+                                  HttpRequest::AnswerForm::Bytes);
 }
 
 void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
@@ -165,7 +187,7 @@ void PagedAlbumListModel::onPage(bool first, const HttpResult &result)
         watcher->deleteLater();
         finishPage(first, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([read = m_readPage, answer = result.answer, start = m_nextStart] {
+    watcher->setFuture(QtConcurrent::run([read = m_readPage, answer = result.body, start = m_nextStart] {
         Page page = read(answer, start);
         // Pages come seconds apart: buffers sized for a list of thousands are not kept for
         // the next page (a usual page's few kilobytes are).

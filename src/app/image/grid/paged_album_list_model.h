@@ -58,11 +58,11 @@ public:
         int received = -1;
         QString error;
     };
-    // Reads a page from the answer to the request that started at `startIndex`. Runs on a
-    // worker thread: it must touch nothing but its arguments.
-    using PageReader = std::function<Page(const QJsonObject &answer, int startIndex)>;
+    // Reads a page from the answer's bytes (not yet checked to be JSON) to the request that
+    // started at `startIndex`. Runs on a worker thread: it must touch nothing but its arguments.
+    using PageReader = std::function<Page(const QByteArray &answer, int startIndex)>;
     // The catalogue's shape: "data" {"totalCount": n, "list": <encrypted JSON array>}.
-    static Page readCataloguePage(const QJsonObject &answer, int startIndex);
+    static Page readCataloguePage(const QByteArray &answer, int startIndex);
 
     explicit PagedAlbumListModel(QObject *parent = nullptr);
 
