@@ -7,6 +7,7 @@
 
 #include "aes_encrypt.h"
 #include "album_entry.h"
+#include "album_list_reader.h"
 #include "client_request.h"
 #include "crypto.h"
 #include "json_values.h"
@@ -81,6 +82,19 @@ void readPagedList(const QJsonObject &answer)
         readAlbumList(*list);
 }
 
+// A list answer as the client's list models read it: from the answer's bytes, before (and
+// without) any check that they are JSON.
+void readPagedListBytes(const QByteArray &body)
+{
+    if (const auto answer = AlbumListReader::fastReadListAnswer(body)) {
+        QString error;
+        if (const auto entries = AlbumListReader::fromEncrypted(QByteArrayView(answer->encryptedList), &error)) {
+            for (const AlbumEntry &entry : *entries)
+                entry.toAlbumRef();
+        }
+    }
+}
+
 void readDoubleEncoded(const QJsonObject &answer)
 {
     QString error;
@@ -139,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (data[0] & kPlainPayload)
         body = sealedAnswer(shape, body);
 
+    if (shape == AnswerShape::PagedList)
+        readPagedListBytes(body);
     // As the client's HTTP layer: an answer is a JSON object or refused before any reader.
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())

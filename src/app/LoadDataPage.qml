@@ -115,91 +115,27 @@ RoutePage {
             Layout.fillWidth: true
         }
 
-        ListView {
+        // The cards, the notice and the "no image server" form are made from their own files
+        // when first shown: their controls are not loaded before the screen's first frame.
+        Loader {
             id: serverList
             objectName: "imageServerList"
             visible: controller.showServerList && ServerInfo.imageServers.length > 0
-            model: controller.showServerList ? ServerInfo.imageServers : []
-            clip: true
-            spacing: page.h * 0.01
+            active: visible
             Layout.fillWidth: true
             Layout.fillHeight: true
-            delegate: ItemDelegate {
-                id: card
-                required property var modelData
-                required property int index
-                objectName: "imageServer_" + index
-                // Not drawn (the content item shows it) but read by screen readers.
-                text: String(modelData.name)
-                Accessible.name: text
-                Accessible.description: String(modelData.tip)
-                width: ListView.view.width
-                enabled: modelData.enable === true
-                onClicked: controller.chooseImageServer(index)
-                background: Rectangle {
-                    radius: 8
-                    color: card.down ? Qt.darker(ThemeProvider.surface, 1.2) : ThemeProvider.surface
-                    opacity: card.enabled ? 1 : 0.5
-                    border.color: card.hovered ? ThemeProvider.primary : "transparent"
-                }
-                contentItem: RowLayout {
-                    spacing: 16
-                    IconImage {
-                        source: "qrc:/Fotarium/assets/icons/image.svg"
-                        color: card.enabled ? ThemeProvider.primary : "grey"
-                        sourceSize: Qt.size(32, 32)
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Label {
-                            text: String(card.modelData.name)
-                            textFormat: Text.PlainText
-                            font.bold: true
-                            font.pixelSize: 18
-                        }
-                        RowLayout {
-                            IconImage {
-                                source: "qrc:/Fotarium/assets/icons/line.svg"
-                                color: ThemeProvider.onSurface
-                                sourceSize: Qt.size(16, 16)
-                            }
-                            Label {
-                                text: String(card.modelData.tip)
-                                textFormat: Text.PlainText
-                                opacity: 0.8
-                                Layout.fillWidth: true
-                                elide: Text.ElideRight
-                            }
-                        }
-                    }
-                    IconImage {
-                        source: "qrc:/Fotarium/assets/icons/chevron_right.svg"
-                        color: ThemeProvider.onSurface
-                        sourceSize: Qt.size(24, 24)
-                    }
-                }
-            }
+            Component.onCompleted: setSource("loading/ImageServerList.qml",
+                                             { controller: controller, spacing: Qt.binding(() => page.h * 0.01) })
         }
 
         // The server named no image server: nothing to choose, so say so and offer to ask again.
-        ColumnLayout {
+        Loader {
             objectName: "noImageServer"
             visible: controller.noImageServer
-            spacing: page.h * 0.01
+            active: visible
             Layout.alignment: Qt.AlignHCenter
-            Label {
-                objectName: "noImageServerText"
-                text: "没有可用的图片服务器, 请稍后重试"
-                font.pixelSize: page.h * 0.02
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Button {
-                objectName: "retryImageServersButton"
-                text: "重试"
-                enabled: !controller.running
-                Layout.alignment: Qt.AlignHCenter
-                onClicked: controller.retryImageServers()
-            }
+            Component.onCompleted: setSource("loading/NoImageServerForm.qml",
+                                             { controller: controller, textSize: Qt.binding(() => page.h * 0.02) })
         }
 
         Item {
@@ -208,27 +144,16 @@ RoutePage {
         }
     }
 
-    CentredPanel {
-        objectName: "noticePanel"
-        open: controller.noticeOpen
-        onCloseRequested: controller.noticeOpen = false
-        Column {
-            spacing: 10
-            width: Math.min(page.w * 0.6, 720)
-            Label {
-                text: "通知"
-                font.bold: true
-                font.pixelSize: 20
-                color: "white"
-            }
-            Label {
-                objectName: "noticeText"
-                width: parent.width
-                text: ServerInfo.notice
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: "white"
-            }
+    // Made when a notice first opens and kept, so that closing it plays the panel's fade.
+    Loader {
+        id: noticePanel
+        active: false
+        Component.onCompleted: setSource("loading/NoticePanel.qml", { controller: controller })
+    }
+    Connections {
+        target: controller
+        function onNoticeOpenChanged() {
+            noticePanel.active = true
         }
     }
 

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Fotarium
+
+// The image servers to choose from on the loading screen, one card each; a disabled server's
+// card is shown dimmed and cannot be chosen.
+ListView {
+    id: list
+    required property LoadDataPageController controller
+
+    model: controller.showServerList ? ServerInfo.imageServers : []
+    clip: true
+    delegate: ItemDelegate {
+        id: card
+        required property var modelData
+        required property int index
+        objectName: "imageServer_" + index
+        // Not drawn (the content item shows it) but read by screen readers.
+        text: String(modelData.name)
+        Accessible.name: text
+        Accessible.description: String(modelData.tip)
+        width: ListView.view.width
+        enabled: modelData.enable === true
+        onClicked: list.controller.chooseImageServer(index)
+        background: Rectangle {
+            radius: 8
+            color: card.down ? Qt.darker(ThemeProvider.surface, 1.2) : ThemeProvider.surface
+            opacity: card.enabled ? 1 : 0.5
+            border.color: card.hovered ? ThemeProvider.primary : "transparent"
+        }
+        contentItem: RowLayout {
+            spacing: 16
+            IconImage {
+                source: "qrc:/Fotarium/assets/icons/image.svg"
+                color: card.enabled ? ThemeProvider.primary : "grey"
+                sourceSize: Qt.size(32, 32)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Label {
+                    text: String(card.modelData.name)
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    font.pixelSize: 18
+                }
+                RowLayout {
+                    IconImage {
+                        source: "qrc:/Fotarium/assets/icons/line.svg"
+                        color: ThemeProvider.onSurface
+                        sourceSize: Qt.size(16, 16)
+                    }
+                    Label {
+                        text: String(card.modelData.tip)
+                        textFormat: Text.PlainText
+                        opacity: 0.8
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+            IconImage {
+                source: "qrc:/Fotarium/assets/icons/chevron_right.svg"
+                color: ThemeProvider.onSurface
+                sourceSize: Qt.size(24, 24)
+            }
+        }
+    }
+}
