@@ -34,7 +34,7 @@ QStringList coverPaths()
 {
     QStringList paths;
     for (const AlbumEntry &album : newestAlbums(kCovers))
-        paths << album.coverUrl;
+        paths << album.coverUrlText();
     return paths;
 }
 

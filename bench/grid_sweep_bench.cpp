@@ -53,7 +53,7 @@ public:
     void decode(const QList<AlbumEntry> &albums, const QString &coverBase, QSize tile)
     {
         for (int i = 0; i < 64 && i < albums.size(); ++i) {
-            QByteArray bytes = fetchBytes(coverBase + albums.at(i).coverUrl);
+            QByteArray bytes = fetchBytes(coverBase + albums.at(i).coverUrlText());
             QBuffer buffer(&bytes);
             QImageReader reader(&buffer);
             const QSize full = reader.size();
@@ -81,7 +81,7 @@ QStringList storedCoverFiles(const QList<AlbumEntry> &albums)
     files.reserve(albums.size());
     const QString base = ServerInfo::instance()->imageCoverBase();
     for (const AlbumEntry &album : albums) {
-        const QString file = CustomCacheManager::instance()->cachedFile(base + album.coverUrl);
+        const QString file = CustomCacheManager::instance()->cachedFile(base + album.coverUrlText());
         files.append(file.isEmpty() ? QString() : QUrl::fromLocalFile(file).toString());
     }
     return files;

@@ -167,8 +167,8 @@ public:
             const int pages = urls.value("allow").toBool() ? countPages(urls) : 0;
             if (pages > most) {
                 most = pages;
-                m_album = QVariantMap{{"type", album.type}, {"imageId", album.imageId}, {"title", album.title},
-                                      {"coverUrl", album.coverUrl}};
+                m_album = QVariantMap{{"type", album.type}, {"imageId", album.imageId}, {"title", album.titleText()},
+                                      {"coverUrl", album.coverUrlText()}};
             }
         }
         if (most < 16)

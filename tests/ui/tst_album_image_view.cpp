@@ -274,7 +274,7 @@ private slots:
         QQuickItem *grid = find("grid");
         QVERIFY(grid);
         auto *model = new AlbumListModel(m_window.get());
-        model->setEntries({AlbumEntry{3, 40001, QStringLiteral("坏封面"), QStringLiteral("/cover/broken.jpg")}});
+        model->setEntries({AlbumEntry{3, 40001, "坏封面", "/cover/broken.jpg"}});
         model->setStatus(AlbumListModel::Ready);
         grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
 
@@ -321,7 +321,7 @@ private slots:
         for (int i = 0; i < albums; ++i) {
             const QString path = QStringLiteral("/slow/%1.jpg").arg(i);
             m_server.on(path, Response::bytes(TestImages::jpeg(QSize(40, 60), i), "image/jpeg").withDelay(400));
-            entries << AlbumEntry{1, 20000 + i, QStringLiteral("图集 %1").arg(i), path};
+            entries << AlbumEntry{1, 20000 + i, QStringLiteral("图集 %1").arg(i).toUtf8(), path.toUtf8()};
         }
         QList<int> arrived;
         QObject listening; // the recording ends with this function
@@ -375,7 +375,7 @@ private slots:
         m_server.on(QStringLiteral("/f.jpg"), Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg"));
         QList<AlbumEntry> entries;
         for (int i = 0; i < albums; ++i)
-            entries << AlbumEntry{1, 30000 + i, QStringLiteral("图集 %1").arg(i), QStringLiteral("/f.jpg")};
+            entries << AlbumEntry{1, 30000 + i, QStringLiteral("图集 %1").arg(i).toUtf8(), "/f.jpg"};
         const QString base = m_server.baseUrl().toString();
         ServerInfo::instance()->setImageBases(base, base, base);
         show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; deferTiles: false }");

@@ -290,7 +290,7 @@ private slots:
         // A tile is read by its album's title.
         QStringList titles;
         for (const AlbumEntry &entry : controller->albums()->entries())
-            titles << entry.title;
+            titles << entry.titleText();
         // (A tile still being built has no title yet: wait for the first one to be complete.)
         QString tileName;
         QTRY_VERIFY2(!(tileName = accessibleName(m_app.find("albumTile", albums))).isEmpty() && titles.contains(tileName),

@@ -301,7 +301,7 @@ private slots:
         QVERIFY(!tiles.isEmpty());
         QStringList titles;
         for (const AlbumEntry &entry : commend->model()->entries())
-            titles << entry.title;
+            titles << entry.titleText();
         for (QQuickItem *tile : std::as_const(tiles)) {
             const QString name = accessibleName(tile);
             QVERIFY2(!name.isEmpty() && titles.contains(name), qPrintable(name));

@@ -224,8 +224,8 @@ private slots:
             QVERIFY2(quick, "the usual shape must not fall back to the slow reader");
     }
 
-    // Ten thousand titles are kept for as long as the list is shown: each in a buffer of its
-    // own length, not of its UTF-8 length.
+    // Ten thousand titles are kept for as long as the list is shown: each in UTF-8, in a
+    // buffer of its own length.
     void textsAreKeptCompact()
     {
         if (!AlbumListReader::hasFastReader())
@@ -236,7 +236,7 @@ private slots:
         const std::optional<QList<AlbumEntry>> entries = AlbumListReader::fastRead(plain);
         QVERIFY(entries);
         const AlbumEntry &entry = entries->first();
-        QCOMPARE(entry.title, title);
+        QCOMPARE(entry.titleText(), title);
         QCOMPARE(entry.title.capacity(), entry.title.size());
         QCOMPARE(entry.coverUrl.capacity(), entry.coverUrl.size());
     }
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(*entries, *expected.entries);
         const QByteArray bytes = cipher.toLatin1();
         QCOMPARE(AlbumListReader::fromEncrypted(QByteArrayView(bytes)), entries);
-        QCOMPARE(entries->at(9999).coverUrl, QStringLiteral("/55/20000/cover.jpg"));
+        QCOMPARE(entries->at(9999).coverUrlText(), QStringLiteral("/55/20000/cover.jpg"));
     }
 
     void decryptionFailuresAreReportedAsBefore_data()

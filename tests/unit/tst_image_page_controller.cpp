@@ -303,7 +303,7 @@ private slots:
         commend.loadDataAsync();
         QVERIFY(waitReady(commend.model()));
         QCOMPARE(commend.model()->count(), 2);
-        QCOMPARE(commend.model()->entries().at(1).title, QStringLiteral("乙"));
+        QCOMPARE(commend.model()->entries().at(1).titleText(), QStringLiteral("乙"));
 
         server.on("/CoverRandom", LoopbackHttpServer::Response::json(200, answer));
         commend.loadDataAsync();

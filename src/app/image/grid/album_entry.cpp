@@ -22,7 +22,7 @@ bool readInteger(const QJsonObject &object, const QString &key, int *out, QStrin
     return true;
 }
 
-bool readText(const QJsonObject &object, const QString &key, QString *out, QString *error)
+bool readText(const QJsonObject &object, const QString &key, QByteArray *out, QString *error)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) {
@@ -34,7 +34,7 @@ bool readText(const QJsonObject &object, const QString &key, QString *out, QStri
             *error = QStringLiteral("album entry: \"%1\" is not a text").arg(key);
         return false;
     }
-    *out = value.toString();
+    *out = value.toString().toUtf8();
     return true;
 }
 
@@ -86,7 +86,7 @@ QVariantMap AlbumEntry::toAlbumRef() const
     return QVariantMap{
         {QStringLiteral("type"), type},
         {QStringLiteral("imageId"), imageId},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("coverUrl"), coverUrl},
+        {QStringLiteral("title"), titleText()},
+        {QStringLiteral("coverUrl"), coverUrlText()},
     };
 }

@@ -3,6 +3,7 @@
 // (album number), "title" and "coverUrl" (cover path, relative to the cover base address).
 // Other members are ignored.
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -13,8 +14,13 @@ struct AlbumEntry
 {
     int type = 0;
     int imageId = 0;
-    QString title;
-    QString coverUrl;
+    // Kept in UTF-8, as sent: a list holds thousands of entries while its view shows a few
+    // dozen, so a text is converted when a view asks for it (titleText(), coverUrlText()).
+    QByteArray title;
+    QByteArray coverUrl;
+
+    QString titleText() const { return QString::fromUtf8(title); }
+    QString coverUrlText() const { return QString::fromUtf8(coverUrl); }
 
     // An entry from a JSON object. "type" and "imageId" must be integers; a missing or null
     // "title" or "coverUrl" reads as empty. Anything else fails with the reason in *error.

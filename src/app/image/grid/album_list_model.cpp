@@ -47,9 +47,9 @@ QVariant AlbumListModel::data(const QModelIndex &index, int role) const
         return entry.imageId;
     case TitleRole:
     case Qt::DisplayRole:
-        return entry.title;
+        return entry.titleText();
     case CoverUrlRole:
-        return entry.coverUrl;
+        return entry.coverUrlText();
     case AlbumRefRole:
         return entry.toAlbumRef();
     case IsFooterRole:

@@ -3,8 +3,6 @@
 #include "aes_encrypt.h"
 
 #include <QJsonValue>
-#include <QStringDecoder>
-#include <QVarLengthArray>
 #include <cmath>
 #include <limits>
 
@@ -61,19 +59,8 @@ bool readInteger(dom::element value, int *out)
     return true;
 }
 
-// The text in a buffer of its own length: QString::fromUtf8 allocates one UTF-16 unit per byte,
-// three times what a Chinese character needs, and ten thousand titles keep that for good. The
-// text is decoded into scratch space of one unit per byte, then copied once at its length.
-QString compactText(std::string_view text, QStringDecoder &decoder)
-{
-    const qsizetype size = qsizetype(text.size());
-    QVarLengthArray<QChar, 256> scratch(size);
-    const QChar *end = decoder.appendToBuffer(scratch.data(), QByteArrayView(text.data(), size));
-    return QString(scratch.constData(), end - scratch.constData());
-}
-
-// A text, or null (empty).
-bool readText(dom::element value, QString *out, QStringDecoder &decoder)
+// A text, or null (empty); kept in UTF-8 (simdjson has checked it), in a buffer of its length.
+bool readText(dom::element value, QByteArray *out)
 {
     if (value.is_null()) {
         out->clear();
@@ -82,11 +69,11 @@ bool readText(dom::element value, QString *out, QStringDecoder &decoder)
     std::string_view text;
     if (value.get_string().get(text))
         return false;
-    *out = compactText(text, decoder);
+    *out = QByteArray(text.data(), qsizetype(text.size()));
     return true;
 }
 
-bool readEntry(dom::object object, AlbumEntry *entry, QStringDecoder &decoder)
+bool readEntry(dom::object object, AlbumEntry *entry)
 {
     enum Seen : unsigned { Type = 1, ImageId = 2, Title = 4, CoverUrl = 8 };
     unsigned seen = 0;
@@ -101,10 +88,10 @@ bool readEntry(dom::object object, AlbumEntry *entry, QStringDecoder &decoder)
             ok = readInteger(field.value, &entry->imageId);
         } else if (field.key == "title") {
             member = Title;
-            ok = readText(field.value, &entry->title, decoder);
+            ok = readText(field.value, &entry->title);
         } else if (field.key == "coverUrl") {
             member = CoverUrl;
-            ok = readText(field.value, &entry->coverUrl, decoder);
+            ok = readText(field.value, &entry->coverUrl);
         } else {
             ok = shallowEnough(field.value, 1);
         }
@@ -148,11 +135,10 @@ std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
         return std::nullopt;
     QList<AlbumEntry> entries;
     entries.reserve(qsizetype(array.size()));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (dom::element element : array) {
         dom::object object;
         AlbumEntry entry;
-        if (element.get_object().get(object) || !readEntry(object, &entry, decoder))
+        if (element.get_object().get(object) || !readEntry(object, &entry))
             return std::nullopt;
         entries.append(std::move(entry));
     }

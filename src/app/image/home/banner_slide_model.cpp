@@ -35,9 +35,9 @@ QVariant BannerSlideModel::data(const QModelIndex &index, int role) const
         return QStringList();
     case TitleRole:
     case Qt::DisplayRole:
-        return album.title;
+        return album.titleText();
     case CoverUrlRole:
-        return album.coverUrl;
+        return album.coverUrlText();
     case TypeRole:
         return album.type;
     case ImageIdRole:
