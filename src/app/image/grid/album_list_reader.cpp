@@ -124,14 +124,24 @@ auto withPadding(const QByteArray &text, Read read)
     return read(padded);
 }
 
-std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
+// The whole text parsed with this thread's parser (valid until its next parse), or nothing
+// when it is not JSON as QJsonDocument reads it.
+std::optional<dom::element> parseWhole(const QByteArray &text)
 {
     // A byte-order mark is not JSON whitespace for QJsonDocument.
-    if (plain.startsWith("\xEF\xBB\xBF"))
+    if (text.startsWith("\xEF\xBB\xBF"))
         return std::nullopt;
-    dom::parser &parser = threadParser();
+    dom::element root;
+    if (threadParser().parse(text.constData(), size_t(text.size()), false).get(root))
+        return std::nullopt;
+    return root;
+}
+
+std::optional<QList<AlbumEntry>> fastReadPadded(const QByteArray &plain)
+{
+    const std::optional<dom::element> root = parseWhole(plain);
     dom::array array;
-    if (parser.parse(plain.constData(), size_t(plain.size()), false).get_array().get(array))
+    if (!root || root->get_array().get(array))
         return std::nullopt;
     QList<AlbumEntry> entries;
     entries.reserve(qsizetype(array.size()));
@@ -179,11 +189,9 @@ bool findMembers(dom::object object, std::initializer_list<Wanted> wanted, int d
 
 std::optional<ListAnswer> fastReadListAnswerPadded(const QByteArray &body)
 {
-    if (body.startsWith("\xEF\xBB\xBF"))
-        return std::nullopt;
-    dom::parser &parser = threadParser();
+    const std::optional<dom::element> root = parseWhole(body);
     dom::object answer;
-    if (parser.parse(body.constData(), size_t(body.size()), false).get_object().get(answer))
+    if (!root || root->get_object().get(answer))
         return std::nullopt;
     dom::element dataElement;
     dom::object data;
