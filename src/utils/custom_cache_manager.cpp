@@ -1,6 +1,5 @@
 #include "custom_cache_manager.h"
 
-#include "image_file_check.h"
 #include "log_printer.h"
 #include "platform.h"
 
@@ -78,7 +77,7 @@ QString CustomCacheManager::defaultFolder()
 }
 
 CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_config(std::move(config)), m_network(new QNetworkAccessManager(this)), m_writer(this)
 {
     claimFolder();
     m_indexTimer.setSingleShot(true);
@@ -90,6 +89,8 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
 
 CustomCacheManager::~CustomCacheManager()
 {
+    // Nothing may touch the folder, or call back, once the cache is gone.
+    m_writer.waitForIdle();
     flushIndex();
     const auto downloads = m_downloads;
     m_downloads.clear();
@@ -101,8 +102,8 @@ CustomCacheManager::~CustomCacheManager()
             disconnect(download->reply, nullptr, this, nullptr);
             download->reply->abort();
         }
-        if (!download->partPath.isEmpty())
-            QFile::remove(download->partPath);
+        if (download->part)
+            QFile::remove(download->part->path);
         delete download;
     }
     if (m_privateFolder)
@@ -240,8 +241,13 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
         download = new Download;
         download->url = url;
         m_downloads.insert(url, download);
-        m_queue.append(download);
-        QMetaObject::invokeMethod(this, &CustomCacheManager::startQueued, Qt::QueuedConnection);
+        if (m_queue.isEmpty() && m_active.size() < m_config.maxConcurrentDownloads) {
+            // Nothing waits ahead of it: it goes at once.
+            startDownload(download);
+        } else {
+            m_queue.append(download);
+            QMetaObject::invokeMethod(this, &CustomCacheManager::startQueued, Qt::QueuedConnection);
+        }
     }
     download->waiting.append(request);
     return request;
@@ -316,9 +322,8 @@ void CustomCacheManager::startDownload(Download *download)
     request.setTransferTimeout(m_config.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    download->partPath = m_config.folder + QLatin1Char('/') + fileNameFor(download->url) + QStringLiteral(".part-")
-        + QUuid::createUuid().toString(QUuid::Id128);
-    QFile::remove(download->partPath);
+    download->part = CacheFileWriter::newPart(m_config.folder + QLatin1Char('/') + fileNameFor(download->url)
+                                              + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
     download->reply = m_network->get(request);
     m_active.append(download);
     connect(download->reply, &QNetworkReply::readyRead, this, [this, download] { onReadyRead(download); });
@@ -341,13 +346,8 @@ void CustomCacheManager::onReadyRead(Download *download)
         reply->abort();
         return;
     }
-    QFile part(download->partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Append) || part.write(chunk) != chunk.size()) {
-        download->failed = true;
-        download->error = QStringLiteral("Could not write the image to the cache: %1").arg(part.errorString());
-        reply->abort();
-        return;
-    }
+    if (!chunk.isEmpty())
+        m_writer.append(download->part, chunk);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     download->total = length.isValid() ? length.toLongLong() : -1;
     for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
@@ -384,30 +384,30 @@ void CustomCacheManager::onFinished(Download *download)
 
 void CustomCacheManager::finishDownload(Download *download, const QString &error)
 {
+    // The slot is free as soon as the network is done with the download; it stays known by its
+    // address until stored, so a new ask for it waits for this file.
+    m_active.removeOne(download);
+    download->reply = nullptr;
+    const QString target = m_config.folder + QLatin1Char('/') + fileNameFor(download->url);
+    const CacheFileWriter::PartHandle part = download->part ? download->part : CacheFileWriter::newPart(QString());
+    m_writer.store(part, target, error, [this, download](const QString &failure) { onStored(download, failure); });
+    startQueued();
+}
+
+void CustomCacheManager::onStored(Download *download, const QString &failure)
+{
     QString path;
-    QString failure = error;
-    if (failure.isEmpty())
-        failure = ImageFileCheck::problem(download->partPath);
     if (failure.isEmpty()) {
         const QString name = fileNameFor(download->url);
         path = m_config.folder + QLatin1Char('/') + name;
-        QFile::remove(path);
-        if (!QFile::rename(download->partPath, path)) {
-            failure = QStringLiteral("Could not store the image in the cache");
-        } else {
-            const QDateTime stamp = now();
-            m_entries.insert(download->url, Entry{name, stamp, stamp});
-            evictBeyondLimit();
-            scheduleIndexWrite();
-        }
-    }
-    // A failed download leaves nothing behind.
-    if (!download->partPath.isEmpty())
-        QFile::remove(download->partPath);
-    if (!failure.isEmpty())
+        const QDateTime stamp = now();
+        m_entries.insert(download->url, Entry{name, stamp, stamp});
+        evictBeyondLimit();
+        scheduleIndexWrite();
+    } else {
         LogPrinter::log(QStringLiteral("Image download failed: %1: %2").arg(download->url, failure));
+    }
 
-    m_active.removeOne(download);
     m_downloads.remove(download->url);
     const auto waiting = download->waiting;
     delete download;
@@ -422,7 +422,6 @@ void CustomCacheManager::finishDownload(Download *download, const QString &error
         }
         request->deleteLater();
     }
-    startQueued();
 }
 
 void CustomCacheManager::evictBeyondLimit()
@@ -477,6 +476,10 @@ void CustomCacheManager::deleteLeftoverTrash()
 
 void CustomCacheManager::emptyCache()
 {
+    // The folder is quiet while it is moved: what the writer was handed is done first, and the
+    // files it stored are recorded (and so emptied with the rest).
+    m_writer.waitForIdle();
+    m_writer.deliverOutcomes();
     m_entries.clear();
     m_indexDirty = false;
     m_indexTimer.stop();
@@ -489,8 +492,10 @@ void CustomCacheManager::emptyCache()
         // Nothing to move (no folder yet), or the rename was refused: delete in place.
         QDir dir(m_config.folder);
         QStringList keep;
-        for (const Download *download : std::as_const(m_active))
-            keep << QFileInfo(download->partPath).fileName();
+        for (const Download *download : std::as_const(m_active)) {
+            if (download->part)
+                keep << QFileInfo(download->part->path).fileName();
+        }
         const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : files) {
             if (!keep.contains(name))
@@ -502,11 +507,11 @@ void CustomCacheManager::emptyCache()
     QDir().mkpath(m_config.folder);
     // Downloads still running keep writing their partial files: those come back first.
     for (const Download *download : std::as_const(m_active)) {
-        if (download->partPath.isEmpty())
+        if (!download->part)
             continue;
-        const QString name = QFileInfo(download->partPath).fileName();
+        const QString name = QFileInfo(download->part->path).fileName();
         if (QFile::exists(aside + QLatin1Char('/') + name))
-            QFile::rename(aside + QLatin1Char('/') + name, download->partPath);
+            QFile::rename(aside + QLatin1Char('/') + name, download->part->path);
     }
     deleteInBackground(aside);
 }

@@ -9,6 +9,12 @@
 // At most 10 downloads run at once. The others wait and start by the priority of the requests
 // waiting for them (CacheRequest::Priority), in the order asked within one priority; a waiting
 // download that nobody waits for any more (its tiles were scrolled away) is dropped unstarted.
+// An ask that finds a free slot and nobody waiting starts at once, so a burst of asks (tiles made
+// one after another) has its first downloads on the network while the rest are still asked.
+//
+// The file work of a download (writing what arrives, checking the image, moving it into place)
+// runs on a worker (CacheFileWriter); the UI thread only hands over the bytes and records the
+// stored file.
 
 #include <QDateTime>
 #include <QHash>
@@ -19,6 +25,7 @@
 #include <memory>
 #include <qqmlintegration.h>
 
+#include "cache_file_writer.h"
 #include "cache_request.h"
 #include "qml_singleton.h"
 
@@ -95,7 +102,7 @@ private:
         QString url;
         QPointer<QNetworkReply> reply;
         QList<QPointer<CacheRequest>> waiting;
-        QString partPath;
+        CacheFileWriter::PartHandle part; // while it runs or is being stored
         qint64 received = 0;
         qint64 total = -1;
         bool failed = false;
@@ -120,7 +127,10 @@ private:
     void startDownload(Download *download);
     void onReadyRead(Download *download);
     void onFinished(Download *download);
+    // Hands the file to the writer and frees the download's slot; the waiting requests are told
+    // once the file is stored (or removed).
     void finishDownload(Download *download, const QString &error);
+    void onStored(Download *download, const QString &failure);
     void evictBeyondLimit();
 
     Config m_config;
@@ -130,6 +140,7 @@ private:
     QHash<QString, Download *> m_downloads; // by address, queued or running
     QList<Download *> m_queue; // waiting to start, in the order asked
     QList<Download *> m_active;
+    CacheFileWriter m_writer;
     QTimer m_indexTimer;
     bool m_indexDirty = false;
     std::unique_ptr<QLockFile> m_lock;

@@ -1,0 +1,56 @@
+#pragma once
+// The disk side of the image cache's downloads, kept off the UI thread: each download's chunks
+// are appended to its partial file, and the finished file is checked and moved into place (or
+// removed), all on one worker thread in the order they were handed over. So a file is complete
+// before it is checked, and the cache can wait for a quiet folder before it empties it.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+
+class CacheFileWriter
+{
+public:
+    // Outcomes are handed back on the thread of `owner`, which must outlive the writer's work
+    // (its owner waits for it before it goes).
+    explicit CacheFileWriter(QObject *owner);
+    // Waits for the work handed over.
+    ~CacheFileWriter();
+    CacheFileWriter(const CacheFileWriter &) = delete;
+    CacheFileWriter &operator=(const CacheFileWriter &) = delete;
+
+    // One download's partial file; what went wrong writing it is known only to the worker.
+    struct Part {
+        explicit Part(QString path) : path(std::move(path)) {}
+        const QString path;
+        QString writeError; // touched on the worker only
+    };
+    using PartHandle = std::shared_ptr<Part>;
+
+    static PartHandle newPart(const QString &path) { return std::make_shared<Part>(path); }
+
+    void append(const PartHandle &part, const QByteArray &chunk);
+    // Checks the finished part file and renames it to `target`; with a `failure` already known,
+    // or when the file is no usable image, removes it instead. `done` is then called on the
+    // owner's thread with the failure ("" when the file is in place).
+    void store(const PartHandle &part, const QString &target, const QString &failure,
+               std::function<void(const QString &failure)> done);
+    // Returns once everything handed over is done; the outcomes of the stores may still wait
+    // to be handed back.
+    void waitForIdle();
+    // Hands back, now, every outcome the worker has reached (otherwise handed back at the
+    // owner's next turn of its event loop).
+    void deliverOutcomes();
+
+private:
+    QObject *m_owner;
+    QThreadPool m_worker;
+    QMutex m_outcomesLock;
+    std::vector<std::function<void()>> m_outcomes; // guarded by m_outcomesLock
+};
