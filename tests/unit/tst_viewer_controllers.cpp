@@ -529,6 +529,7 @@ private slots:
         QSignalSpy jumps(&c, &PortraitBrowseBigImageController::pageJumpRequested);
         QSignalSpy drawer(&c, &PortraitBrowseBigImageController::thumbnailDrawerRequested);
         QSignalSpy list(&c, &PortraitBrowseBigImageController::pageListRequested);
+        QSignalSpy turns(&c, &PortraitBrowseBigImageController::pageTurnRequested);
         c.jumpToPage(4);
         QCOMPARE(c.currentIndex(), 4);
         QCOMPARE(jumps.last(), (QVariantList{4, false}));
@@ -539,11 +540,15 @@ private slots:
         c.switchPage();
         QCOMPARE(drawer.count(), 1);
         QCOMPARE(list.count(), 1);
+        // Keys turn the page on their own curve; past the last image nothing turns.
         c.showNext();
         c.showNext();
         QCOMPARE(c.currentIndex(), 5);
         c.showPrevious();
-        QCOMPARE(jumps.last(), (QVariantList{4, true}));
+        QCOMPARE(turns.size(), 2);
+        QCOMPARE(turns.at(0), (QVariantList{5}));
+        QCOMPARE(turns.at(1), (QVariantList{4}));
+        QCOMPARE(jumps.size(), 1);
         QVERIFY(!c.controlsHidden());
         c.toggleControls();
         QVERIFY(c.controlsHidden());

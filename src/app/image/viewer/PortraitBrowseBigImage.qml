@@ -26,6 +26,7 @@ RoutePage {
             refusal.open()
         }
         onPageJumpRequested: (index, animated) => pager.jump(index, animated)
+        onPageTurnRequested: (index) => pager.turn(index)
         onThumbnailDrawerRequested: thumbnails.open()
         onPageListRequested: pageList.open()
         onSignedInChanged: build()
@@ -119,10 +120,22 @@ RoutePage {
                     controller.showPage(index)
                     return
                 }
+                // CSS ease-in-out: cubic Bézier (0.42, 0, 0.58, 1).
+                slideTo(index, controller.playStepMs, [0.42, 0, 0.58, 1, 1, 1])
+            }
+            // A key's turn starts at full speed and slows into place (the decelerating curve
+            // (0, 0, 0.2, 1)): the next image is in view from the first frame.
+            function turn(index) {
+                slideTo(index, controller.keyTurnMs, [0, 0, 0.2, 1, 1, 1])
+            }
+            function slideTo(index, duration, curve) {
+                slide.stop()
                 slide.property = vertical ? "contentY" : "contentX"
                 slide.from = vertical ? contentY : contentX
                 slide.to = index * extent + (vertical ? originY : originX)
                 slide.targetIndex = index
+                slide.duration = duration
+                slide.easing.bezierCurve = curve
                 slide.start()
             }
 
@@ -130,10 +143,7 @@ RoutePage {
                 id: slide
                 property int targetIndex: 0
                 target: pager
-                duration: controller.playStepMs
-                // CSS ease-in-out: cubic Bézier (0.42, 0, 0.58, 1).
                 easing.type: Easing.BezierSpline
-                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
                 onFinished: controller.showPage(targetIndex)
             }
 

@@ -86,7 +86,7 @@ void PortraitBrowseBigImageController::showNext()
     if (m_currentIndex + 1 >= imageCount())
         return;
     setCurrentIndex(m_currentIndex + 1);
-    emit pageJumpRequested(m_currentIndex, true);
+    emit pageTurnRequested(m_currentIndex);
 }
 
 void PortraitBrowseBigImageController::showPrevious()
@@ -94,7 +94,7 @@ void PortraitBrowseBigImageController::showPrevious()
     if (m_currentIndex <= 0 || imageCount() == 0)
         return;
     setCurrentIndex(m_currentIndex - 1);
-    emit pageJumpRequested(m_currentIndex, true);
+    emit pageTurnRequested(m_currentIndex);
 }
 
 void PortraitBrowseBigImageController::pageKey(bool forward, bool autoRepeat)

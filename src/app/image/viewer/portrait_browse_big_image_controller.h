@@ -25,6 +25,7 @@ class PortraitBrowseBigImageController : public AlbumImageController
     Q_PROPERTY(QString downloadsFolder READ downloadsFolder WRITE setDownloadsFolder NOTIFY downloadsFolderChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(int playStepMs READ playStepMs CONSTANT)
+    Q_PROPERTY(int keyTurnMs READ keyTurnMs CONSTANT)
 
 public:
     // One auto-play step: 350 ms, CSS ease-in-out (cubic Bézier 0.42, 0, 0.58, 1).
@@ -46,6 +47,7 @@ public:
     void setDownloadsFolder(const QString &folder);
     bool saving() const { return m_saving > 0; }
     int playStepMs() const { return kPlayStepMs; }
+    int keyTurnMs() const { return kKeyTurnMs; }
 
     // The pager now shows `index` (by a gesture, auto-play or a jump).
     Q_INVOKABLE void showPage(int index);
@@ -53,13 +55,16 @@ public:
     Q_INVOKABLE void toggleControls() { setControlsHidden(!m_controlsHidden); }
     // A page jump from the thumbnail drawer or the page list: at once, without animation.
     Q_INVOKABLE void jumpToPage(int index);
-    // The neighbouring images, sliding like an auto-play step (keyboard paging).
+    // The neighbouring images (keyboard paging): the page slides in over kKeyTurnMs on a
+    // decelerating curve, so the next image shows at once and then settles; a held key's next
+    // turn (kHeldKeyStepMs) finds it settled.
     Q_INVOKABLE void showNext();
     Q_INVOKABLE void showPrevious();
     // A paging key (`forward` or back). A held key's repeats turn at most one page every
     // kHeldKeyStepMs, one page per turn, so a held key never races past images unseen.
     Q_INVOKABLE void pageKey(bool forward, bool autoRepeat);
     static constexpr int kHeldKeyStepMs = 250;
+    static constexpr int kKeyTurnMs = 250;
     // "跳转页面": the thumbnail drawer or the page list, as the setting says.
     Q_INVOKABLE void switchPage();
     // A page reports that it was zoomed in or back out.
@@ -87,6 +92,8 @@ signals:
     void savingChanged();
     // The pager should show `index`, sliding over kPlayStepMs when `animated`.
     void pageJumpRequested(int index, bool animated);
+    // The pager should turn to `index` as a key turns it (see showNext).
+    void pageTurnRequested(int index);
     void thumbnailDrawerRequested();
     void pageListRequested();
     // A save ended: `path` is the file written when `ok`.
