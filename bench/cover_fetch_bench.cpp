@@ -3,8 +3,10 @@
 //
 // Each Fotarium round runs in a fresh child process (empty disk cache, no open connections)
 // and times itself from handing the tiles their covers to the frame that shows the last one;
-// each curl round is timed from its start to its exit. Rounds alternate.
+// each curl round is timed from its start to its exit. Rounds alternate. Each round also reports
+// the CPU time its threads and the server spent, since both sides share the machine's cores.
 #include "bench_stats.h"
+#include "cpu_time.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
 #include "http_request.h"
@@ -21,8 +23,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -94,6 +99,7 @@ int fotariumRound(int argc, char **argv, const QString &serverUrl, const QString
         return 1;
     window->setProperty("baseUrl", serverUrl + QStringLiteral("/img/cover"));
 
+    const QMap<QString, double> cpuBefore = CpuTime::byThreadName();
     QElapsedTimer timer;
     window->setProperty("startedAt", double(QDateTime::currentMSecsSinceEpoch()));
     timer.start();
@@ -108,12 +114,32 @@ int fotariumRound(int argc, char **argv, const QString &serverUrl, const QString
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
+    const QMap<QString, double> cpu = CpuTime::spentBetween(cpuBefore, CpuTime::byThreadName());
     printTimeline(window, shownMs);
+    for (auto it = cpu.cbegin(); it != cpu.cend(); ++it)
+        std::printf("cpu_ms %.2f %s\n", it.value(), qPrintable(it.key()));
     std::printf("elapsed_ms %.3f\n", shownMs);
     return shownMs < 0 ? 1 : 0;
 }
 
-double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths)
+// CPU time of one round in ms, by who spent it.
+using CpuShares = std::map<std::string, double>;
+
+// A thread's name as the report gives it: the main thread carries the program's name.
+std::string threadLabel(const QByteArray &name, const QString &program)
+{
+    if (QString::fromUtf8(name) == QFileInfo(program).fileName().left(15))
+        return "UI thread";
+    if (name == "QQuickPixmapRea")
+        return "image reader";
+    if (name == "QNetworkAccessM")
+        return "network";
+    if (name == "Thread (pooled)")
+        return "pool (cache writer)";
+    return "other";
+}
+
+double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths, CpuShares &cpu)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -123,9 +149,44 @@ double fotariumChild(const QString &program, const QString &serverUrl, const QSt
     for (const QByteArray &line : out.split('\n')) {
         if (line.startsWith("timeline "))
             std::printf("  %s\n", line.constData());
+        if (line.startsWith("cpu_ms ")) {
+            const QByteArray rest = line.mid(7);
+            const int space = rest.indexOf(' ');
+            cpu[threadLabel(rest.mid(space + 1), program)] += rest.left(space).toDouble();
+        }
     }
     const int at = out.indexOf("elapsed_ms ");
     return at < 0 ? -1 : out.mid(at + 11).trimmed().toDouble();
+}
+
+double sum(const CpuShares &cpu)
+{
+    double total = 0;
+    for (const auto &[who, ms] : cpu)
+        total += ms;
+    return total;
+}
+
+// The medians over the rounds, share by share, as "who ms, ...".
+std::string medianShares(const std::vector<CpuShares> &rounds, double *total)
+{
+    std::map<std::string, std::vector<double>> byWho;
+    std::vector<double> totals;
+    for (const CpuShares &round : rounds) {
+        for (const auto &[who, ms] : round)
+            byWho[who].push_back(ms);
+        totals.push_back(sum(round));
+    }
+    std::string text;
+    for (const auto &[who, values] : byWho) {
+        std::vector<double> all = values;
+        all.resize(rounds.size(), 0.0); // a round where it did nothing
+        char part[96];
+        std::snprintf(part, sizeof part, "%s%s %.1f", text.empty() ? "" : ", ", who.c_str(), median(all));
+        text += part;
+    }
+    *total = median(totals);
+    return text;
 }
 
 } // namespace
@@ -153,16 +214,38 @@ int main(int argc, char **argv)
     // The server draws a picture on its first request; both sides fetch drawn files.
     curlRound(coverBase, paths);
 
+    const qint64 serverPid = server.process().processId();
     std::vector<double> fotarium, curl;
+    std::vector<CpuShares> fotariumCpu, curlCpu;
     for (int round = 0; round < kRounds; ++round) {
-        const double f = fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths);
+        CpuShares fCpu, cCpu;
+        double serverBefore = CpuTime::ofProcess(serverPid);
+        const double f = fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths, fCpu);
+        fCpu["server"] = CpuTime::ofProcess(serverPid) - serverBefore;
+        serverBefore = CpuTime::ofProcess(serverPid);
+        const double curlBefore = CpuTime::ofWaitedChildren();
         const double c = curlRound(coverBase, paths);
-        std::printf("round %d: fotarium %.1f ms, curl %.1f ms\n", round + 1, f, c);
+        cCpu["curl"] = CpuTime::ofWaitedChildren() - curlBefore;
+        cCpu["server"] = CpuTime::ofProcess(serverPid) - serverBefore;
+        std::printf("round %d: fotarium %.1f ms (CPU %.1f ms with the server's), curl %.1f ms (CPU %.1f ms)\n",
+                    round + 1, f, sum(fCpu), c, sum(cCpu));
         if (f < 0 || c < 0)
             return 1;
         fotarium.push_back(f);
         curl.push_back(c);
+        fotariumCpu.push_back(fCpu);
+        curlCpu.push_back(cCpu);
     }
+    // Both sides run on the same cores: the CPU time a round needs over the cores it has is
+    // the least wall time it can take.
+    double fotariumTotal = 0, curlTotal = 0;
+    const std::string fotariumShares = medianShares(fotariumCpu, &fotariumTotal);
+    const std::string curlShares = medianShares(curlCpu, &curlTotal);
+    const int cores = QThread::idealThreadCount();
+    std::printf("CPU per round, medians in ms: Fotarium %s; all %.1f (%.1f ms on %d cores)\n", fotariumShares.c_str(),
+                fotariumTotal, fotariumTotal / cores, cores);
+    std::printf("CPU per round, medians in ms: curl round %s; all %.1f (%.1f ms on %d cores)\n", curlShares.c_str(),
+                curlTotal, curlTotal / cores, cores);
     printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.5,
                "medians of 7 alternating rounds");
     return 0;
