@@ -121,7 +121,10 @@ Item {
             height: grid.cellHeight
 
             // Whether the person sees this cell (a cell prepared below the view does not count).
-            readonly property bool inView: root.visible && y + height > grid.contentY && y < grid.contentY + grid.height
+            // Only a cover still on its way needs to know, so a settled cell does not follow
+            // every step of a scroll.
+            readonly property bool inView: coverDownload.status === CachedImageSource.Loading && root.visible
+                                           && y + height > grid.contentY && y < grid.contentY + grid.height
 
             // The cover is asked for here, as the cell is made: the view makes its cells in
             // reading order, while the tiles are built later in no set order. Covers in view
