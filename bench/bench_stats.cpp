@@ -31,3 +31,13 @@ void printRatio(const std::string &label, double measured, double reference, dou
                 reference, ratio, target, how.c_str(), ratio <= target ? "MET" : "NOT MET");
     std::fflush(stdout);
 }
+
+void printBudgetRatio(const std::string &label, double measuredMs, double referenceMs, double budgetMs,
+                      const std::string &how)
+{
+    const double ratio = referenceMs > 0 ? measuredMs / referenceMs : 0;
+    std::fflush(stderr);
+    std::printf("RATIO %s: %.4g / %.4g = %.2fx (target <= %.0f ms, %s) %s\n", label.c_str(), measuredMs, referenceMs,
+                ratio, budgetMs, how.c_str(), measuredMs <= budgetMs ? "MET" : "NOT MET");
+    std::fflush(stdout);
+}

@@ -12,3 +12,7 @@ double percentile(std::vector<double> values, double fraction);
 //   RATIO <label>: <measured> / <reference> = <ratio>x (target <= <target>x) MET|NOT MET
 void printRatio(const std::string &label, double measured, double reference, double target,
                 const std::string &how);
+// The same line for a target given in ms, with the reference beside it for scale:
+//   RATIO <label>: <measured> / <reference> = <ratio>x (target <= <budget> ms, <how>) MET|NOT MET
+void printBudgetRatio(const std::string &label, double measuredMs, double referenceMs, double budgetMs,
+                      const std::string &how);

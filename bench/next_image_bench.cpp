@@ -128,15 +128,23 @@ QString saveFile(const QTemporaryDir &folder, const QString &name, const QByteAr
     return path;
 }
 
+// Portrait is held to its budget in ms (a bare switch has no slide to compare with); landscape
+// to 1.3x of its reference, the budget printed beside it.
+enum class Target { BudgetMs, Ratio };
+
 void report(const char *what, const std::vector<double> &viewer, const std::vector<double> &reference, double budgetMs,
-            const std::string &label, const std::string &reference_name)
+            Target target, const std::string &label, const std::string &reference_name)
 {
     const double p95 = percentile(viewer, 0.95);
     const double refP95 = percentile(reference, 0.95);
     std::printf("%s: viewer median %.2f ms, p95 %.2f ms (target <= %.0f ms: %s); %s median %.2f ms, p95 %.2f ms\n", what,
                 median(viewer), p95, budgetMs, p95 <= budgetMs ? "MET" : "NOT MET", reference_name.c_str(),
                 median(reference), refP95);
-    printRatio(label, p95, refP95, 1.3, std::to_string(viewer.size()) + " presses each, alternating, p95");
+    const std::string how = std::to_string(viewer.size()) + " presses each, alternating, p95";
+    if (target == Target::BudgetMs)
+        printBudgetRatio(label, p95, refP95, budgetMs, how);
+    else
+        printRatio(label, p95, refP95, 1.3, how);
 }
 
 class Bench
@@ -311,9 +319,9 @@ bool runPortrait(Bench &bench)
         }
     }
     std::printf("portrait: the next page's first row enters the window after median %.2f ms, p95 %.2f ms "
-                "(the slide's ease-in; the picture's own pixels follow below its letterbox band)\n",
+                "(the picture's own pixels follow below its letterbox band)\n",
                 median(pageEntering), percentile(pageEntering, 0.95));
-    report("P7 portrait", viewer, bare, 50, "P7 next image, portrait: key to first frame drawing it (viewer / bare Image), ms",
+    report("P7 portrait", viewer, bare, 50, Target::BudgetMs, "P7 next image, portrait: key to first frame drawing it (viewer / bare Image), ms",
            "bare Image switch");
     return true;
 }
@@ -396,7 +404,7 @@ bool runLandscape(Bench &bench)
             bare.push_back(r);
         }
     }
-    report("P7 landscape", viewer, bare, 50,
+    report("P7 landscape", viewer, bare, 50, Target::Ratio,
            "P7 next page, landscape: Right to first frame with its images in view drawn (viewer / bare ListView), ms",
            "bare ListView switch");
     return true;
