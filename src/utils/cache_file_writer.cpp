@@ -53,8 +53,8 @@ void CacheFileWriter::store(const PartHandle &part, const QString &target, const
 {
     m_worker.start([this, part, target, failure, done = std::move(done)] {
         const QString outcome = moveIntoPlace(*part, target, failure);
-        // A failed download leaves nothing behind.
-        if (!outcome.isEmpty())
+        // A failed download leaves nothing behind (one refused before it started has no file).
+        if (!outcome.isEmpty() && !part->path.isEmpty())
             QFile::remove(part->path);
         bool first = false;
         {

@@ -323,6 +323,33 @@ private slots:
         QCOMPARE(m_server.requestCount(QStringLiteral("/broken.jpg")), before + 1);
     }
 
+    void nonWebAddressesAreRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addRow("local file") << "file:///etc/passwd";
+        QTest::addRow("other scheme") << "ftp://127.0.0.1/a.jpg";
+        QTest::addRow("no scheme") << "/img/cover/a.jpg";
+        QTest::addRow("not an address") << "http://[broken";
+    }
+
+    // Only http and https are fetched. The refusal is told after the caller has connected to
+    // its request (never from inside getImage), stores nothing and warns of nothing.
+    void nonWebAddressesAreRefused()
+    {
+        QFETCH(QString, address);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        auto cache = makeCache();
+        CacheRequest *request = cache->getImage(address);
+        QSignalSpy failed(request, &CacheRequest::failed);
+        QSignalSpy finished(request, &CacheRequest::finished);
+        QVERIFY(failed.wait(5000));
+        QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("Not an image address")),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(cache->fileCount(), 0);
+        QVERIFY(QDir(cache->folder()).entryList(QDir::Files).isEmpty());
+    }
+
     void sameAddressSharesOneDownload()
     {
         m_server.on(QStringLiteral("/shared.jpg"),
