@@ -68,6 +68,11 @@ void CacheFileWriter::store(const PartHandle &part, const QString &target, const
     });
 }
 
+void CacheFileWriter::perform(std::function<void()> work)
+{
+    m_worker.start(std::move(work));
+}
+
 void CacheFileWriter::waitForIdle()
 {
     m_worker.waitForDone();

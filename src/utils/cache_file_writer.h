@@ -1,8 +1,8 @@
 #pragma once
-// The disk side of the image cache's downloads, kept off the UI thread: each download's chunks
-// are appended to its partial file, and the finished file is checked and moved into place (or
-// removed), all on one worker thread in the order they were handed over. So a file is complete
-// before it is checked, and the cache can wait for a quiet folder before it empties it.
+// The disk side of the image cache, kept off the UI thread: each download's chunks are appended
+// to its partial file, the finished file is checked and moved into place (or removed), and the
+// index is written, all on one worker thread in the order they were handed over. So a file is
+// complete before it is checked, and the cache can wait for a quiet folder before it empties it.
 
 #include <QByteArray>
 #include <QMutex>
@@ -41,6 +41,8 @@ public:
     // owner's thread with the failure ("" when the file is in place).
     void store(const PartHandle &part, const QString &target, const QString &failure,
                std::function<void(const QString &failure)> done);
+    // Other work on the cache's files, done in the same order.
+    void perform(std::function<void()> work);
     // Returns once everything handed over is done; the outcomes of the stores may still wait
     // to be handed back.
     void waitForIdle();

@@ -82,7 +82,7 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
     claimFolder();
     m_indexTimer.setSingleShot(true);
     m_indexTimer.setInterval(200);
-    connect(&m_indexTimer, &QTimer::timeout, this, &CustomCacheManager::flushIndex);
+    connect(&m_indexTimer, &QTimer::timeout, this, &CustomCacheManager::writeIndexInBackground);
     if (m_config.readIndex)
         loadIndex();
 }
@@ -192,14 +192,33 @@ void CustomCacheManager::scheduleIndexWrite()
         m_indexTimer.start();
 }
 
+void CustomCacheManager::writeIndexInBackground()
+{
+    m_indexTimer.stop();
+    if (!m_indexDirty)
+        return;
+    m_indexDirty = false;
+    // The entries are shared with the worker until the next change copies them: serialising
+    // and writing thousands of entries takes the worker 2 to 20 ms, which a scroll must not wait for.
+    m_writer.perform([entries = m_entries, path = indexPath(), folder = m_config.folder] {
+        writeIndexFile(entries, path, folder);
+    });
+}
+
 void CustomCacheManager::flushIndex()
 {
     m_indexTimer.stop();
     if (!m_indexDirty)
         return;
     m_indexDirty = false;
+    m_writer.waitForIdle(); // an earlier write in the background never lands after this one
+    writeIndexFile(m_entries, indexPath(), m_config.folder);
+}
+
+void CustomCacheManager::writeIndexFile(const QHash<QString, Entry> &entries, const QString &path, const QString &folder)
+{
     QJsonArray list;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         list.append(QJsonObject{
             {QStringLiteral("url"), it.key()},
             {QStringLiteral("file"), it->file},
@@ -208,8 +227,8 @@ void CustomCacheManager::flushIndex()
         });
     }
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact);
-    QDir().mkpath(m_config.folder);
-    QSaveFile file(indexPath());
+    QDir().mkpath(folder);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         LogPrinter::log(QStringLiteral("Image cache index could not be written: %1").arg(file.errorString()));
 }

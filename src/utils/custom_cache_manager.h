@@ -85,7 +85,8 @@ public:
     int fileCount() const { return int(m_entries.size()); }
     QString folder() const { return m_config.folder; }
     QString indexPath() const;
-    // Writes a pending index change now (it is otherwise written shortly after a change).
+    // Writes a pending index change now (it is otherwise written on a worker shortly after a
+    // change).
     void flushIndex();
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     int downloadsInFlight() const { return int(m_active.size()); }
@@ -119,6 +120,8 @@ private:
     bool isFresh(const Entry &entry) const;
     void loadIndex();
     void scheduleIndexWrite();
+    void writeIndexInBackground();
+    static void writeIndexFile(const QHash<QString, Entry> &entries, const QString &path, const QString &folder);
     void startQueued();
     // The highest priority of the requests still waiting for a download; -1 when none waits.
     static int waitingPriority(const Download *download);

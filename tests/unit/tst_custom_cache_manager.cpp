@@ -562,6 +562,31 @@ private slots:
         QCOMPARE(m_server.requestCount(QStringLiteral("/keep.jpg")), 2);
     }
 
+    // Shortly after a change the index is written by itself (on the cache's worker), and a
+    // cache made on the folder afterwards knows the file.
+    void indexIsWrittenShortlyAfterAChange()
+    {
+        serveImage(QStringLiteral("/soon.jpg"));
+        auto cache = makeCache();
+        const QString path = fetch(*cache, url(QStringLiteral("/soon.jpg")));
+        QVERIFY(!path.isEmpty());
+        const auto indexNames = [&] {
+            QFile index(cache->indexPath());
+            return index.open(QIODevice::ReadOnly) ? index.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(indexNames().contains(QFileInfo(path).fileName().toLatin1()), 5000);
+
+        CustomCacheManager::Config config;
+        config.folder = m_dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(config.folder));
+        QVERIFY(QFile::copy(cache->indexPath(), config.folder + QStringLiteral("/customCacheKey.json")));
+        QVERIFY(QFile::copy(path, config.folder + QLatin1Char('/') + QFileInfo(path).fileName()));
+        CustomCacheManager reader(config);
+        reader.setClock([this] { return m_now; });
+        QCOMPARE(reader.cachedFile(url(QStringLiteral("/soon.jpg"))),
+                 config.folder + QLatin1Char('/') + QFileInfo(path).fileName());
+    }
+
     // The application's cache is emptied at every start: it reads no index from the last run.
     void indexIsNotReadWhenTheStartEmptiesIt()
     {
