@@ -1,6 +1,7 @@
-// P8: the longest step of the UI thread during three pieces of work at scale: a category
+// P8: the longest step of the UI thread during four pieces of work at scale: a category
 // list of 10,000 albums arriving in the grid, a 301st entry written to the browsing history,
-// and a cache of 5,000 files emptied at start. A step is one event dispatch of the UI thread
+// a cache of 5,000 files emptied at start, and a cover looked up in a full cache (whose index
+// of 5,000 entries is then written). A step is one event dispatch of the UI thread
 // (a timer, a network notification, a posted call, a frame), timed where the application
 // dispatches it; each piece of work is held to the frame budget of a 60 Hz screen. Beside it,
 // the longest gap between two ticks of a 1 ms precise timer (less the interval), which also
@@ -19,7 +20,10 @@
 #include "user.h"
 #include "user_histories.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -269,6 +273,54 @@ std::vector<Stall> cacheEmptying(const QString &folder)
     return stalls;
 }
 
+// A cover looked up in a cache that holds its 5,000 files within a run: the look-up marks it
+// used, and the index of 5,000 entries is written shortly after. The loop runs until the
+// index file has been replaced. The files and the index are made before the monitor starts.
+std::vector<Stall> cacheIndexWrite(const QString &folder)
+{
+    constexpr int kFiles = 5000;
+    const QString cacheFolder = folder + QStringLiteral("/full");
+    QDir().mkpath(cacheFolder);
+    const double stamp = double(QDateTime::currentMSecsSinceEpoch());
+    QStringList urls;
+    QJsonArray entries;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString url = QStringLiteral("http://127.0.0.1:39001/img/cover/album/%1/cover.jpg").arg(i);
+        const QString name = CustomCacheManager::fileNameFor(url);
+        QFile file(cacheFolder + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+            return {};
+        urls << url;
+        entries.append(QJsonObject{{"url", url}, {"file", name}, {"fetched", stamp}, {"touched", stamp}});
+    }
+    QFile index(cacheFolder + QStringLiteral("/customCacheKey.json"));
+    if (!index.open(QIODevice::WriteOnly))
+        return {};
+    index.write(QJsonDocument(QJsonObject{{"entries", entries}}).toJson(QJsonDocument::Compact));
+    index.close();
+    CustomCacheManager::Config config;
+    config.folder = cacheFolder;
+    CustomCacheManager cache(config);
+    if (cache.fileCount() != kFiles)
+        return {};
+
+    std::vector<Stall> stalls;
+    for (int round = 0; round < kRounds; ++round) {
+        const QDateTime before = QFileInfo(cache.indexPath()).lastModified();
+        StallMonitor monitor;
+        monitor.start();
+        asStep([&] { cache.cachedFile(urls.at(round)); });
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(cache.indexPath()).lastModified() == before && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        stalls.push_back(monitor.stop());
+        if (QFileInfo(cache.indexPath()).lastModified() == before)
+            return {};
+    }
+    return stalls;
+}
+
 Stall idleFloor()
 {
     StallMonitor monitor;
@@ -305,8 +357,10 @@ int main(int argc, char **argv)
     const std::vector<Stall> category = categoryList(window, 10000);
     const std::vector<Stall> history = historyWrite(folder.path());
     const std::vector<Stall> cache = cacheEmptying(folder.path());
+    const std::vector<Stall> index = cacheIndexWrite(folder.path());
     report("10,000-album category list", category, floor);
     report("301st history entry written", history, floor);
     report("5,000 cached files emptied at start", cache, floor);
-    return category.empty() || history.empty() || cache.empty() ? 1 : 0;
+    report("a cover looked up in a full cache, its index of 5,000 written", index, floor);
+    return category.empty() || history.empty() || cache.empty() || index.empty() ? 1 : 0;
 }
