@@ -12,7 +12,7 @@
 // An ask that finds a free slot and nobody waiting starts at once, so a burst of asks (tiles made
 // one after another) has its first downloads on the network while the rest are still asked.
 //
-// The file work of a download (writing what arrives, checking the image, moving it into place)
+// The file work (a download's writing, checking and moving into place, and the index's writing)
 // runs on a worker (CacheFileWriter); the UI thread only hands over the bytes and records the
 // stored file.
 
