@@ -259,6 +259,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
     if (!download) {
         download = new Download;
         download->url = url;
+        download->fileName = fileNameFor(url);
         m_downloads.insert(url, download);
         if (m_queue.isEmpty() && m_active.size() < m_config.maxConcurrentDownloads) {
             // Nothing waits ahead of it: it goes at once.
@@ -341,7 +342,7 @@ void CustomCacheManager::startDownload(Download *download)
     request.setTransferTimeout(m_config.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    download->part = CacheFileWriter::newPart(m_config.folder + QLatin1Char('/') + fileNameFor(download->url)
+    download->part = CacheFileWriter::newPart(m_config.folder + QLatin1Char('/') + download->fileName
                                               + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
     download->reply = m_network->get(request);
     m_active.append(download);
@@ -407,7 +408,7 @@ void CustomCacheManager::finishDownload(Download *download, const QString &error
     // address until stored, so a new ask for it waits for this file.
     m_active.removeOne(download);
     download->reply = nullptr;
-    const QString target = m_config.folder + QLatin1Char('/') + fileNameFor(download->url);
+    const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
     const CacheFileWriter::PartHandle part = download->part ? download->part : CacheFileWriter::newPart(QString());
     m_writer.store(part, target, error, [this, download](const QString &failure) { onStored(download, failure); });
     startQueued();
@@ -417,10 +418,9 @@ void CustomCacheManager::onStored(Download *download, const QString &failure)
 {
     QString path;
     if (failure.isEmpty()) {
-        const QString name = fileNameFor(download->url);
-        path = m_config.folder + QLatin1Char('/') + name;
+        path = m_config.folder + QLatin1Char('/') + download->fileName;
         const QDateTime stamp = now();
-        m_entries.insert(download->url, Entry{name, stamp, stamp});
+        m_entries.insert(download->url, Entry{download->fileName, stamp, stamp});
         evictBeyondLimit();
         scheduleIndexWrite();
     } else {

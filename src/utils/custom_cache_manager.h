@@ -101,6 +101,7 @@ private:
     };
     struct Download {
         QString url;
+        QString fileName; // fileNameFor(url), worked out once
         QPointer<QNetworkReply> reply;
         QList<QPointer<CacheRequest>> waiting;
         CacheFileWriter::PartHandle part; // while it runs or is being stored
