@@ -23,6 +23,7 @@
 #include "screenshots.h"
 
 #include <QAccessible>
+#include <QQmlAbstractUrlInterceptor>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -284,6 +285,79 @@ private slots:
         const QByteArray log = m_server->log();
         QVERIFY2(log.contains("GET " + bareCover + '/'), "covers are fetched below the cover address");
         QCOMPARE(log.count("GET " + bareCover + ' '), 0);
+    }
+
+    // A tile laid out by anchors gets its size only once its parts are complete. A cover already
+    // in the cache must still be decoded once, at the tile's size: asked for earlier, it would
+    // be decoded at full size first and then again.
+    void storedCoverIsDecodedOnceAtTheTilesSize()
+    {
+        QString coverUrl;
+        for (QQuickItem *tile : covers(feed(0))) {
+            if (tile->property("showsCover").toBool())
+                coverUrl = tile->property("coverUrl").toString();
+        }
+        QVERIFY(!coverUrl.isEmpty());
+        const QString storedName = CustomCacheManager::fileNameFor(ServerInfo::instance()->imageCoverBase() + coverUrl);
+        QVERIFY(!CustomCacheManager::instance()->cachedFile(ServerInfo::instance()->imageCoverBase() + coverUrl).isEmpty());
+
+        // Every picture an Image asks for has its address resolved through the engine.
+        struct LoadCounter : QQmlAbstractUrlInterceptor {
+            QString name;
+            int resolved = 0;
+            QUrl intercept(const QUrl &url, DataType) override
+            {
+                if (url.isLocalFile() && url.fileName() == name)
+                    ++resolved;
+                return url;
+            }
+        } counter;
+        counter.name = storedName;
+        m_engine->addUrlInterceptor(&counter);
+        auto removeCounter = qScopeGuard([&] { m_engine->removeUrlInterceptor(&counter); });
+        const auto make = [&](const QByteArray &qml, const QVariantMap &properties) {
+            QQmlComponent component(m_engine.get());
+            component.setData(qml, QUrl());
+            std::unique_ptr<QObject> created(component.beginCreate(m_engine->rootContext()));
+            if (!created)
+                qWarning() << component.errorString();
+            auto *holder = qobject_cast<QQuickItem *>(created.get());
+            holder->setParentItem(m_window->contentItem());
+            QObject *target = holder->property("target").value<QObject *>();
+            for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+                target->setProperty(it.key().toUtf8(), it.value());
+            component.completeCreate();
+            return created;
+        };
+
+        // What one ask costs in resolutions: a bare Image of the stored file at a fixed size.
+        const QString storedFile = CustomCacheManager::instance()->cachedFile(ServerInfo::instance()->imageCoverBase() + coverUrl);
+        auto bare = make(R"(
+            import QtQuick
+            Item {
+                property alias target: image
+                Image { id: image; width: 150; height: 225; sourceSize: Qt.size(150, 225); asynchronous: true }
+            })", {{"source", QUrl::fromLocalFile(storedFile)}});
+        auto *image = bare->property("target").value<QQuickItem *>();
+        QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1 /* Image.Ready */, 10000);
+        const int perAsk = counter.resolved;
+        QVERIFY(perAsk > 0);
+        bare.reset();
+
+        counter.resolved = 0;
+        auto holder = make(R"(
+            import QtQuick
+            import Fotarium
+            Item {
+                width: 150
+                height: 225
+                property alias target: tile
+                ImageCoverItem { id: tile; anchors.fill: parent; showTitle: false }
+            })", {{"baseUrl", ServerInfo::instance()->imageCoverBase()}, {"coverUrl", coverUrl}});
+        auto *tile = holder->property("target").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 10000);
+        QCOMPARE(counter.resolved, perAsk);
+        QCOMPARE(find(QStringLiteral("coverImage"), tile)->property("sourceSize").toSize(), QSize(150, 225));
     }
 
     // Tabs, covers, banner cards and the floating buttons carry the names a screen reader reads.

@@ -42,12 +42,16 @@ Item {
         id: cover
         objectName: "coverImage"
         anchors.fill: parent
-        source: tile.download && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
-        // thread, so it is drawn without scaling.
+        // Asked for once the tile has its size: a tile laid out by anchors gets it only after
+        // its parts are complete, and a cover asked for before that would be decoded at full
+        // size, then again at the tile's.
+        source: tile.width > 0 && tile.height > 0 && tile.download
+                && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
+        // Decoded at the tile's size off the UI thread, so it is drawn without scaling. Qt asks
+        // for the size times the screen's pixel ratio itself (sharp on a HiDPI screen); one
+        // binding for both sides, so a resized tile decodes its cover once.
         asynchronous: true
-        sourceSize.width: Math.ceil(tile.width * Screen.devicePixelRatio)
-        sourceSize.height: Math.ceil(tile.height * Screen.devicePixelRatio)
+        sourceSize: Qt.size(Math.ceil(tile.width), Math.ceil(tile.height))
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.
