@@ -36,6 +36,11 @@ QMap<QString, double> byThreadName(qint64 pid)
     return spent;
 }
 
+double ofCallingThread()
+{
+    return readSmallFile(QStringLiteral("/proc/thread-self/schedstat")).split(' ').value(0).toDouble() / 1e6;
+}
+
 double ofProcess(qint64 pid)
 {
     double total = 0;

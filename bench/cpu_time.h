@@ -9,6 +9,8 @@ namespace CpuTime {
 
 // Each thread's CPU time so far, summed by thread name, for the process `pid` (0: this one).
 QMap<QString, double> byThreadName(qint64 pid = 0);
+// The calling thread's CPU time so far.
+double ofCallingThread();
 // The whole process's CPU time so far.
 double ofProcess(qint64 pid);
 // The CPU time of this process's ended and waited-for children so far.

@@ -8,6 +8,7 @@
 // Image: what a grid of distinct covers costs however its tiles are made.
 #include "album_list_model.h"
 #include "bench_stats.h"
+#include "cpu_time.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
 #include "http_request.h"
@@ -87,7 +88,13 @@ QStringList storedCoverFiles(const QList<AlbumEntry> &albums)
     return files;
 }
 
-std::vector<double> sweep(QQuickWindow *window, const char *shown)
+// The CPU time a sweep cost: the UI thread's (which also renders here) and all threads'.
+struct SweepCpu {
+    double uiMs = 0;
+    double allMs = 0;
+};
+
+std::vector<double> sweep(QQuickWindow *window, const char *shown, SweepCpu *cpu = nullptr)
 {
     window->setProperty("shown", QString::fromLatin1(shown));
     for (int i = 0; i < 20; ++i)
@@ -116,10 +123,14 @@ std::vector<double> sweep(QQuickWindow *window, const char *shown)
             view->setProperty("contentY", view->property("contentY").toReal() + kStepPx);
         }, Qt::QueuedConnection);
     });
+    const double uiBefore = CpuTime::ofCallingThread();
+    const double allBefore = CpuTime::ofProcess(0);
     clock.start();
     window->update();
     loop.exec();
     QObject::disconnect(connection);
+    if (cpu)
+        *cpu = {CpuTime::ofCallingThread() - uiBefore, CpuTime::ofProcess(0) - allBefore};
     return frames;
 }
 
@@ -156,11 +167,12 @@ int main(int argc, char **argv)
     // Each round's p95 must meet both targets: the cold first round and the warm second.
     for (int round = 0; round < kRounds; ++round) {
         // The first round meets every cover cold, later ones find them in the disk cache.
-        const std::vector<double> t = sweep(window, "tiles");
-        const std::vector<double> p = sweep(window, "plain");
-        const std::vector<double> f = sweep(window, "titled");
+        SweepCpu tc, pc, fc, dc;
+        const std::vector<double> t = sweep(window, "tiles", &tc);
+        const std::vector<double> p = sweep(window, "plain", &pc);
+        const std::vector<double> f = sweep(window, "titled", &fc);
         window->setProperty("coverFiles", storedCoverFiles(albums.entries()));
-        const std::vector<double> d = sweep(window, "filed");
+        const std::vector<double> d = sweep(window, "filed", &dc);
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
         std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
@@ -174,6 +186,13 @@ int main(int argc, char **argv)
         std::printf("round %d (%s): cells with the tile's look decoding the stored covers (Qt's asynchronous Image) "
                     "p50 %.2f p95 %.2f max %.2f ms; real tiles against them %.2fx\n",
                     round + 1, name, median(d), percentile(d, 0.95), percentile(d, 1.0), p95 / percentile(d, 0.95));
+        // CPU time is steadier than frame intervals on a shared machine: it shows what each grid
+        // costs the UI thread (which renders too) and the whole process, per frame.
+        const auto perFrame = [](double ms) { return ms / kFrames; };
+        std::printf("round %d (%s): CPU per frame, UI thread / all threads: tiles %.2f / %.2f ms, bare cells %.2f / %.2f, "
+                    "with the look %.2f / %.2f, the look decoding stored covers %.2f / %.2f\n",
+                    round + 1, name, perFrame(tc.uiMs), perFrame(tc.allMs), perFrame(pc.uiMs), perFrame(pc.allMs),
+                    perFrame(fc.uiMs), perFrame(fc.allMs), perFrame(dc.uiMs), perFrame(dc.allMs));
     }
     return 0;
 }
