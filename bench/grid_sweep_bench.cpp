@@ -92,7 +92,16 @@ QStringList storedCoverFiles(const QList<AlbumEntry> &albums)
 struct SweepCpu {
     double uiMs = 0;
     double allMs = 0;
+    QMap<QString, double> byThread; // by thread name
 };
+
+QString perFrameByThread(const SweepCpu &cpu)
+{
+    QStringList parts;
+    for (auto it = cpu.byThread.cbegin(); it != cpu.byThread.cend(); ++it)
+        parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value() / kFrames, 0, 'f', 2);
+    return parts.join(QStringLiteral(", "));
+}
 
 std::vector<double> sweep(QQuickWindow *window, const char *shown, SweepCpu *cpu = nullptr)
 {
@@ -125,12 +134,14 @@ std::vector<double> sweep(QQuickWindow *window, const char *shown, SweepCpu *cpu
     });
     const double uiBefore = CpuTime::ofCallingThread();
     const double allBefore = CpuTime::ofProcess(0);
+    const QMap<QString, double> threadsBefore = CpuTime::byThreadName();
     clock.start();
     window->update();
     loop.exec();
     QObject::disconnect(connection);
     if (cpu)
-        *cpu = {CpuTime::ofCallingThread() - uiBefore, CpuTime::ofProcess(0) - allBefore};
+        *cpu = {CpuTime::ofCallingThread() - uiBefore, CpuTime::ofProcess(0) - allBefore,
+                CpuTime::spentBetween(threadsBefore, CpuTime::byThreadName())};
     return frames;
 }
 
@@ -193,6 +204,8 @@ int main(int argc, char **argv)
                     "with the look %.2f / %.2f, the look decoding stored covers %.2f / %.2f\n",
                     round + 1, name, perFrame(tc.uiMs), perFrame(tc.allMs), perFrame(pc.uiMs), perFrame(pc.allMs),
                     perFrame(fc.uiMs), perFrame(fc.allMs), perFrame(dc.uiMs), perFrame(dc.allMs));
+        std::printf("round %d (%s): CPU per frame by thread: tiles: %s; the look decoding stored covers: %s\n", round + 1,
+                    name, qPrintable(perFrameByThread(tc)), qPrintable(perFrameByThread(dc)));
     }
     return 0;
 }
