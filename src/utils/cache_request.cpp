@@ -12,3 +12,11 @@ void CacheRequest::setPriority(Priority priority)
     m_priority = priority;
     emit priorityChanged();
 }
+
+void CacheRequest::markStarted()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    emit started();
+}

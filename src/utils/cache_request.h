@@ -29,9 +29,15 @@ public:
     // Stops telling this caller; a download shared with others goes on.
     Q_INVOKABLE void cancel();
     bool isCancelled() const { return m_cancelled; }
+    // Whether the image is on its way from the network: a download waiting for a free slot has
+    // not started (a fresh cached file never does).
+    bool hasStarted() const { return m_started; }
+    void markStarted();
 
 signals:
     void priorityChanged();
+    // The download this request waits for has started (hasStarted()).
+    void started();
     // `total` is -1 while the size is not known.
     void progress(qint64 received, qint64 total);
     void finished(const QString &filePath);
@@ -41,4 +47,5 @@ private:
     QString m_url;
     Priority m_priority = Normal;
     bool m_cancelled = false;
+    bool m_started = false;
 };

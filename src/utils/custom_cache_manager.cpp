@@ -270,6 +270,9 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
         }
     }
     download->waiting.append(request);
+    // Joining a download already on the network.
+    if (download->reply)
+        request->markStarted();
     return request;
 }
 
@@ -348,6 +351,10 @@ void CustomCacheManager::startDownload(Download *download)
     m_active.append(download);
     connect(download->reply, &QNetworkReply::readyRead, this, [this, download] { onReadyRead(download); });
     connect(download->reply, &QNetworkReply::finished, this, [this, download] { onFinished(download); });
+    for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
+        if (request)
+            request->markStarted();
+    }
 }
 
 void CustomCacheManager::onReadyRead(Download *download)

@@ -386,6 +386,42 @@ private slots:
         QCOMPARE(peak, 10);
     }
 
+    // A request tells whether its download is on the network: the first ten start at once, the
+    // eleventh waits for a slot and starts when one frees, a second ask for a running download
+    // has started already, and a stored file never starts a download.
+    void requestsTellWhenTheirDownloadStarts()
+    {
+        auto cache = makeCache();
+        QList<CacheRequest *> running;
+        for (int i = 0; i < 10; ++i) {
+            const QString path = QStringLiteral("/slots/%1.jpg").arg(i);
+            m_server.on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg").withDelay(300));
+            running << cache->getImage(url(path));
+        }
+        serveImage(QStringLiteral("/slots/late.jpg"));
+        CacheRequest *late = cache->getImage(url(QStringLiteral("/slots/late.jpg")));
+        QSignalSpy lateStarted(late, &CacheRequest::started);
+        QSignalSpy lateDone(late, &CacheRequest::finished);
+        bool startedWhenDone = false;
+        connect(late, &CacheRequest::finished, this, [&] { startedWhenDone = late->hasStarted(); });
+        CacheRequest *joining = cache->getImage(url(QStringLiteral("/slots/0.jpg")));
+        for (CacheRequest *request : std::as_const(running))
+            QVERIFY(request->hasStarted());
+        QVERIFY(joining->hasStarted());
+        QVERIFY(!late->hasStarted());
+
+        QVERIFY(lateDone.wait(10000));
+        QCOMPARE(lateStarted.count(), 1);
+        QVERIFY(startedWhenDone);
+
+        CacheRequest *stored = cache->getImage(url(QStringLiteral("/slots/late.jpg")));
+        QSignalSpy storedStarted(stored, &CacheRequest::started);
+        QSignalSpy storedDone(stored, &CacheRequest::finished);
+        QVERIFY(!stored->hasStarted());
+        QVERIFY(storedDone.wait(5000));
+        QCOMPARE(storedStarted.count(), 0);
+    }
+
     // A slow image server and more covers than may download at once: the covers reach the
     // server in the order they were asked for, so the first asked (the top of a grid) do not
     // wait behind the ones asked after them.

@@ -63,9 +63,18 @@ void CachedImageSource::setProgress(qreal progress, bool indeterminate)
     emit progressChanged();
 }
 
+void CachedImageSource::setDownloading(bool downloading)
+{
+    if (m_downloading == downloading)
+        return;
+    m_downloading = downloading;
+    emit downloadingChanged();
+}
+
 void CachedImageSource::fetch()
 {
     cancel();
+    setDownloading(false);
     m_localUrl.clear();
     m_errorString.clear();
     setProgress(0, true);
@@ -90,6 +99,8 @@ void CachedImageSource::fetch()
     emit statusChanged();
     m_request = cache->getImage(m_url);
     m_request->setPriority(m_priority);
+    setDownloading(m_request->hasStarted());
+    connect(m_request, &CacheRequest::started, this, [this] { setDownloading(true); });
     connect(m_request, &CacheRequest::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0)
             setProgress(qBound(0.0, double(received) / double(total), 1.0), false);
@@ -101,12 +112,14 @@ void CachedImageSource::fetch()
         m_localUrl = QUrl::fromLocalFile(path);
         m_status = Ready;
         setProgress(1, false);
+        setDownloading(false);
         emit statusChanged();
     });
     connect(m_request, &CacheRequest::failed, this, [this](const QString &error) {
         m_request = nullptr;
         m_errorString = error;
         m_status = Error;
+        setDownloading(false);
         emit statusChanged();
     });
 }

@@ -6,7 +6,8 @@
 //
 // A fresh cached file is Ready at once; otherwise the download reports its progress (the
 // fraction once the size is known, `indeterminate` until then) and ends Ready with the local
-// file or Error. A changed address or a destroyed source stops listening to the old request.
+// file or Error. `downloading` tells a Loading source whose download is on the network from
+// one still waiting for a free slot. A changed address or a destroyed source stops listening to the old request.
 // `priority` tells the cache which waiting downloads to start first (a cover in view before
 // one prepared below it); it may change while the download waits.
 
@@ -27,6 +28,7 @@ class CachedImageSource : public QObject
     Q_PROPERTY(QString errorString READ errorString NOTIFY statusChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY progressChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
     Q_PROPERTY(CacheRequest::Priority priority READ priority WRITE setPriority NOTIFY priorityChanged)
 
 public:
@@ -43,6 +45,7 @@ public:
     QString errorString() const { return m_errorString; }
     qreal progress() const { return m_progress; }
     bool indeterminate() const { return m_indeterminate; }
+    bool downloading() const { return m_downloading; }
     CacheRequest::Priority priority() const { return m_priority; }
     void setPriority(CacheRequest::Priority priority);
 
@@ -57,11 +60,13 @@ signals:
     void statusChanged();
     void progressChanged();
     void priorityChanged();
+    void downloadingChanged();
 
 private:
     void fetch();
     void cancel();
     void setProgress(qreal progress, bool indeterminate);
+    void setDownloading(bool downloading);
 
     QString m_url;
     Status m_status = Null;
@@ -69,6 +74,7 @@ private:
     QString m_errorString;
     qreal m_progress = 0;
     bool m_indeterminate = true;
+    bool m_downloading = false;
     CacheRequest::Priority m_priority = CacheRequest::Normal;
     QPointer<CacheRequest> m_request;
 };

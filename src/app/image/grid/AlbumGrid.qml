@@ -36,6 +36,7 @@ Item {
     readonly property real cellWidth: Math.max(1, (width - 2 * sideMargin + spacing) / columns)
     readonly property real tileWidth: Math.max(1, cellWidth - spacing)
     readonly property real tileHeight: tileWidth * 1.5
+    readonly property real pixelRatio: Screen.devicePixelRatio
 
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
@@ -135,6 +136,17 @@ Item {
                 priority: cell.inView ? CacheRequest.High : CacheRequest.Low
             }
 
+            // Under the tile until it shows its cover (while the tile is built, while its cover
+            // waits for a download slot, under the broken-image sign): a still shape, nothing
+            // that animates.
+            Rectangle {
+                width: root.tileWidth
+                height: root.tileHeight
+                radius: 4
+                color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
+                visible: !cell.isFooter && !(loader.item && loader.item.showsCover)
+            }
+
             Loader {
                 id: loader
                 width: root.tileWidth
@@ -143,20 +155,12 @@ Item {
                 sourceComponent: cell.isFooter ? footerCell : albumTile
             }
 
-            // Shown until the tile has been built: a still shape, nothing that animates.
-            Rectangle {
-                width: root.tileWidth
-                height: root.tileHeight
-                radius: 4
-                color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
-                visible: loader.status !== Loader.Ready
-            }
-
             // A bare item round the cover: no control, no ripple; a tap opens the album.
             Component {
                 id: albumTile
                 Item {
                     objectName: "albumTile"
+                    readonly property bool showsCover: coverItem.showsCover
                     // Sized as it is made, so the title is laid out once, at its final width
                     // (the loader's own resizing would come after the first layout).
                     width: root.tileWidth
@@ -172,7 +176,9 @@ Item {
                         onTapped: parent.open()
                     }
                     ImageCoverItem {
+                        id: coverItem
                         anchors.fill: parent
+                        pixelRatio: root.pixelRatio
                         title: cell.title
                         coverUrl: cell.coverUrl
                         baseUrl: ServerInfo.imageCoverBase

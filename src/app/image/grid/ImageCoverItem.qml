@@ -4,7 +4,8 @@ import QtQuick.Controls.impl
 import Fotarium
 
 // The cover tile of an album: the cover fetched through the disk cache (a progress ring while
-// it downloads, the broken-image sign when it cannot be had) and, with showTitle, the title
+// it downloads, the broken-image sign when it cannot be had; a grid draws a still placeholder
+// under it until the cover shows) and, with showTitle, the title
 // across the bottom. Taps anywhere on the tile, the broken-image sign included, go to the grid
 // around it (which opens the album); a failed download is fetched again through the small
 // button in the top corner. An album without a cover path asks nothing of the image server
@@ -24,6 +25,9 @@ Item {
     // one, the tile fetches its cover itself.
     property CachedImageSource download: ownDownload
 
+    // The screen's device pixel ratio. A grid hands in its own: a tile it builds in the
+    // background has no screen yet when its cover is asked for.
+    property real pixelRatio: Screen.devicePixelRatio
     // The window height scales the title.
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
     // For tests and callers: the decoded picture's state.
@@ -47,20 +51,22 @@ Item {
         // size, then again at the tile's.
         source: tile.width > 0 && tile.height > 0 && tile.download
                 && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at the tile's size off the UI thread, so it is drawn without scaling. Qt asks
-        // for the size times the screen's pixel ratio itself (sharp on a HiDPI screen); one
-        // binding for both sides, so a resized tile decodes its cover once.
+        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
+        // thread, so it is drawn without scaling. One binding for both sides, so a resized tile
+        // decodes its cover once.
         asynchronous: true
-        sourceSize: Qt.size(Math.ceil(tile.width), Math.ceil(tile.height))
+        sourceSize: Qt.size(Math.ceil(tile.width * tile.pixelRatio), Math.ceil(tile.height * tile.pixelRatio))
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.
         onStatusChanged: if (status === Image.Error && tile.download) tile.download.markUnreadable()
     }
 
-    // The ring exists only while the cover is on its way: a grid of finished tiles carries none.
-    readonly property bool busy: download !== null && (download.status === CachedImageSource.Loading
-                                  || (download.status === CachedImageSource.Ready && cover.status === Image.Loading))
+    // The ring exists only while the cover comes over the network: a cover still waiting for
+    // a free download slot, or one being decoded (a few milliseconds off the UI thread),
+    // shows none, so a brisk scroll through stored covers makes and drops no rings.
+    readonly property bool busy: download !== null && download.status === CachedImageSource.Loading
+                                 && download.downloading
     // Centred in a box of up to 200 x 200, at the share of it the viewer's ring takes of its own.
     Loader {
         objectName: "coverProgress"
