@@ -154,6 +154,32 @@ private slots:
         QVERIFY(!ring->isVisible());
     }
 
+    // The ring's arc starts at the top and runs clockwise over a faint full circle; while the
+    // amount is unknown a three-quarter arc turns and comes back upright when it stops.
+    void progressRingDrawsItsShare()
+    {
+        show("Rectangle { anchors.fill: parent; color: 'white' }\n"
+             "ProgressRing { objectName: 'ring'; x: 100; y: 100; width: 100; height: 100; strokeWidth: 10;"
+             " color: 'blue'; indeterminate: false; value: 0.25 }");
+        QQuickItem *ring = find("ring");
+        QVERIFY(ring);
+        // On the circle's line (radius 45 from the centre at 150, 150).
+        const auto blueAt = [&](int x, int y) {
+            const QColor colour = m_window->grabWindow().pixelColor(x, y);
+            return colour.blue() - colour.red();
+        };
+        QTRY_VERIFY(blueAt(150, 105) > 200); // twelve o'clock: the arc's start
+        QVERIFY(blueAt(195, 150) > 200);     // three o'clock: its end, a quarter on
+        const int track = blueAt(105, 150);  // nine o'clock: the faint circle alone
+        QVERIFY2(track > 20 && track < 120, qPrintable(QString::number(track)));
+        QCOMPARE(blueAt(150, 150), 0);       // nothing inside
+
+        ring->setProperty("indeterminate", true);
+        QTRY_VERIFY(!qFuzzyIsNull(ring->rotation()));
+        ring->setProperty("indeterminate", false);
+        QCOMPARE(ring->rotation(), 0.0);
+    }
+
     // Pages (fitted), thumbnails (cropped) and covers are decoded for the screen: a page at
     // the cheapest DCT scale that covers its view in device pixels, a cover at its tile's size
     // in device pixels; either way the picture takes the same place on screen.
