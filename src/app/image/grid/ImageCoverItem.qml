@@ -5,11 +5,11 @@ import Fotarium
 
 // The cover tile of an album: the cover fetched through the disk cache (a progress ring while
 // it downloads, the broken-image sign when it cannot be had; a grid draws a still placeholder
-// under it until the cover shows) and, with showTitle, the title
-// across the bottom. Taps anywhere on the tile, the broken-image sign included, go to the grid
-// around it (which opens the album); a failed download is fetched again through the small
-// button in the top corner. An album without a cover path asks nothing of the image server
-// (the bare cover address could only fail) and shows the sign at once.
+// under it until the cover shows) and, with showTitle, the title across the bottom. Taps
+// anywhere on the tile, the broken-image sign included, go to the grid around it (which opens
+// the album); a failed download is fetched again through the small button in the top corner.
+// An album without a cover path asks nothing of the image server (the bare cover address could
+// only fail) and shows the sign at once.
 Item {
     id: tile
     objectName: "coverTile"
