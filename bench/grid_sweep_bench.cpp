@@ -5,7 +5,9 @@
 // a frame's time is the interval between two swapped frames while the sweep moves on as
 // soon as a frame is out. The first round meets the covers cold, the second warm. For the
 // record, the look's cells are also swept decoding the covers the tiles stored, with Qt's own
-// Image: what a grid of distinct covers costs however its tiles are made.
+// Image: what a grid of distinct covers costs however its tiles are made; and in the cold
+// round, fetching them from the image server with Qt's own Image: what a grid meeting its
+// covers cold costs.
 #include "album_list_model.h"
 #include "bench_stats.h"
 #include "cpu_time.h"
@@ -173,17 +175,20 @@ int main(int argc, char **argv)
     if (!window)
         return 1;
     window->setProperty("albums", QVariant::fromValue(&albums));
+    window->setProperty("coverBase", ServerInfo::instance()->imageCoverBase());
     covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), window->property("plainTileSize").toSize());
 
     // Each round's p95 must meet both targets: the cold first round and the warm second.
     for (int round = 0; round < kRounds; ++round) {
         // The first round meets every cover cold, later ones find them in the disk cache.
-        SweepCpu tc, pc, fc, dc;
+        SweepCpu tc, pc, fc, dc, nc;
         const std::vector<double> t = sweep(window, "tiles", &tc);
         const std::vector<double> p = sweep(window, "plain", &pc);
         const std::vector<double> f = sweep(window, "titled", &fc);
         window->setProperty("coverFiles", storedCoverFiles(albums.entries()));
         const std::vector<double> d = sweep(window, "filed", &dc);
+        // Qt's Image keeps no disk cache: its grid meets every cover cold in any round.
+        const std::vector<double> n = round == 0 ? sweep(window, "fetched", &nc) : std::vector<double>{};
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
         std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
@@ -206,6 +211,14 @@ int main(int argc, char **argv)
                     perFrame(fc.uiMs), perFrame(fc.allMs), perFrame(dc.uiMs), perFrame(dc.allMs));
         std::printf("round %d (%s): CPU per frame by thread: tiles: %s; the look decoding stored covers: %s\n", round + 1,
                     name, qPrintable(perFrameByThread(tc)), qPrintable(perFrameByThread(dc)));
+        if (!n.empty()) {
+            std::printf("round %d (%s): cells with the tile's look fetching their covers from the server (Qt's Image) "
+                        "p50 %.2f p95 %.2f max %.2f ms; real tiles against them %.2fx\n",
+                        round + 1, name, median(n), percentile(n, 0.95), percentile(n, 1.0), p95 / percentile(n, 0.95));
+            std::printf("round %d (%s): CPU per frame, UI thread / all threads: the look fetching covers %.2f / %.2f ms; "
+                        "by thread: %s\n",
+                        round + 1, name, perFrame(nc.uiMs), perFrame(nc.allMs), qPrintable(perFrameByThread(nc)));
+        }
     }
     return 0;
 }

@@ -7,7 +7,10 @@ import Fotarium
 // elided title; and the bare cells again with a tile's look drawn by the same items the tile
 // uses (the three-line heavy title over its scrim, the rounded corners), which shows what the
 // look alone costs; and those cells once more decoding their covers from the files of the
-// disk cache with Qt's own asynchronous Image, as any grid of distinct covers must.
+// disk cache with Qt's own asynchronous Image, as any grid of distinct covers must; and,
+// cold, those cells fetching their covers from the image server with Qt's own Image (its
+// loader thread downloads and decodes them, no disk cache), as any grid meeting its covers
+// cold must.
 Window {
     id: window
     width: 1800
@@ -15,12 +18,15 @@ Window {
     visible: true
 
     property AlbumListModel albums: null
-    // "tiles", "plain", "titled" or "filed"
+    // "tiles", "plain", "titled", "filed" or "fetched"
     property string shown: "tiles"
     // The covers' files in the disk cache by album row (file URLs; empty where none is stored).
     property var coverFiles: []
+    // The image server's cover address (the albums' cover paths follow it).
+    property string coverBase
     readonly property Flickable view: shown === "tiles" ? tiles.view
-                                    : shown === "titled" ? titled : shown === "filed" ? filed : plain
+                                    : shown === "titled" ? titled : shown === "filed" ? filed
+                                    : shown === "fetched" ? fetched : plain
     readonly property size plainTileSize: plain.tileSize
 
     AlbumGrid {
@@ -37,6 +43,8 @@ Window {
         // Covers decoded from coverFiles as cells appear instead of the pre-decoded set.
         property bool fromFiles: false
         property var coverFiles: []
+        // Covers fetched from coverBase as cells appear (Qt's network loading).
+        property string coverBase
         // Set by the window (an inline component does not see the window's ids).
         property int columnCount: 1
         property real windowWidth: 1
@@ -91,13 +99,15 @@ Window {
                 id: cell
                 required property int index
                 required property string title
+                required property string coverUrl
                 width: grid.tileSize.width
                 height: grid.tileSize.height
                 Image {
                     anchors.fill: parent
                     sourceSize: grid.tileSize
-                    source: grid.fromFiles ? (grid.coverFiles[cell.index] || "") : "image://predecoded/" + (cell.index % 64)
-                    asynchronous: grid.fromFiles
+                    source: grid.coverBase !== "" ? grid.coverBase + cell.coverUrl
+                          : grid.fromFiles ? (grid.coverFiles[cell.index] || "") : "image://predecoded/" + (cell.index % 64)
+                    asynchronous: grid.fromFiles || grid.coverBase !== ""
                     fillMode: Image.PreserveAspectCrop
                 }
                 TitleScrim {
@@ -155,5 +165,15 @@ Window {
         fromFiles: true
         coverFiles: window.coverFiles
         visible: window.shown === "filed"
+    }
+    PlainGrid {
+        id: fetched
+        columnCount: tiles.columns
+        windowWidth: window.width
+        windowHeight: window.height
+        albums: window.albums
+        fullTitle: true
+        coverBase: window.coverBase
+        visible: window.shown === "fetched"
     }
 }

@@ -292,14 +292,16 @@ private slots:
     // be decoded at full size first and then again.
     void storedCoverIsDecodedOnceAtTheTilesSize()
     {
-        QString coverUrl;
+        // A cover the feed has shown, so it is stored.
+        QString coverAddress;
         for (QQuickItem *tile : covers(feed(0))) {
             if (tile->property("showsCover").toBool())
-                coverUrl = tile->property("coverUrl").toString();
+                coverAddress = tile->property("download").value<QObject *>()->property("url").toString();
         }
-        QVERIFY(!coverUrl.isEmpty());
-        const QString storedName = CustomCacheManager::fileNameFor(ServerInfo::instance()->imageCoverBase() + coverUrl);
-        QVERIFY(!CustomCacheManager::instance()->cachedFile(ServerInfo::instance()->imageCoverBase() + coverUrl).isEmpty());
+        QVERIFY(!coverAddress.isEmpty());
+        const QString storedName = CustomCacheManager::fileNameFor(coverAddress);
+        const QString storedFile = CustomCacheManager::instance()->cachedFile(coverAddress);
+        QVERIFY(!storedFile.isEmpty());
 
         // Every picture an Image asks for has its address resolved through the engine.
         struct LoadCounter : QQmlAbstractUrlInterceptor {
@@ -331,7 +333,6 @@ private slots:
         };
 
         // What one ask costs in resolutions: a bare Image of the stored file at a fixed size.
-        const QString storedFile = CustomCacheManager::instance()->cachedFile(ServerInfo::instance()->imageCoverBase() + coverUrl);
         auto bare = make(R"(
             import QtQuick
             Item {
@@ -353,7 +354,7 @@ private slots:
                 height: 225
                 property alias target: tile
                 ImageCoverItem { id: tile; anchors.fill: parent; showTitle: false }
-            })", {{"baseUrl", ServerInfo::instance()->imageCoverBase()}, {"coverUrl", coverUrl}});
+            })", {{"baseUrl", QString()}, {"coverUrl", coverAddress}});
         auto *tile = holder->property("target").value<QQuickItem *>();
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 10000);
         QCOMPARE(counter.resolved, perAsk);

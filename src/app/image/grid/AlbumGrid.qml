@@ -175,13 +175,11 @@ Item {
                     TapHandler {
                         onTapped: parent.open()
                     }
-                    ImageCoverItem {
+                    CoverTileFace {
                         id: coverItem
                         anchors.fill: parent
                         pixelRatio: root.pixelRatio
                         title: cell.title
-                        coverUrl: cell.coverUrl
-                        baseUrl: ServerInfo.imageCoverBase
                         download: coverDownload
                         showTitle: root.showTitles
                     }

@@ -1,166 +1,19 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.impl
 import Fotarium
 
-// The cover tile of an album: the cover fetched through the disk cache (a progress ring while
-// it downloads, the broken-image sign when it cannot be had; a grid draws a still placeholder
-// under it until the cover shows) and, with showTitle, the title across the bottom. Taps
-// anywhere on the tile, the broken-image sign included, go to the grid around it (which opens
-// the album); a failed download is fetched again through the small button in the top corner.
-// An album without a cover path asks nothing of the image server (the bare cover address could
-// only fail) and shows the sign at once.
-Item {
+// The cover tile of an album that fetches its own cover from baseUrl + coverUrl (the banner,
+// a lone tile). An album without a cover path asks nothing of the image server (the bare
+// cover address could only fail) and shows the broken-image sign at once.
+CoverTileFace {
     id: tile
-    objectName: "coverTile"
 
-    property string title
     property string coverUrl
     property string baseUrl
-    property bool showTitle: true
-    property real cornerRadius: 4
-    property color pageColor: ThemeProvider.background
-    // The cover's download. A grid hands in the one its cell started as soon as the cell was
-    // made (cells are made in reading order, the tiles later and in no set order); without
-    // one, the tile fetches its cover itself.
-    property CachedImageSource download: ownDownload
 
-    // The screen's device pixel ratio. A grid hands in its own: a tile it builds in the
-    // background has no screen yet when its cover is asked for.
-    property real pixelRatio: Screen.devicePixelRatio
-    // The window height scales the title.
-    readonly property real windowHeight: Window.height > 0 ? Window.height : 960
-    // For tests and callers: the decoded picture's state.
-    readonly property alias imageStatus: cover.status
-    readonly property bool showsCover: cover.status === Image.Ready
-    readonly property bool showsError: failed
-
-    clip: true
+    download: ownDownload
 
     CachedImageSource {
         id: ownDownload
-        url: tile.download === ownDownload && tile.coverUrl !== "" ? tile.baseUrl + tile.coverUrl : ""
-    }
-
-    Image {
-        id: cover
-        objectName: "coverImage"
-        anchors.fill: parent
-        // Asked for once the tile has its size: a tile laid out by anchors gets it only after
-        // its parts are complete, and a cover asked for before that would be decoded at full
-        // size, then again at the tile's.
-        source: tile.width > 0 && tile.height > 0 && tile.download
-                && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
-        // thread, so it is drawn without scaling. One binding for both sides, so a resized tile
-        // decodes its cover once.
-        asynchronous: true
-        sourceSize: Qt.size(Math.ceil(tile.width * tile.pixelRatio), Math.ceil(tile.height * tile.pixelRatio))
-        fillMode: Image.PreserveAspectCrop
-        smooth: true
-        // A file that does not decode is never shown from the cache again.
-        onStatusChanged: if (status === Image.Error && tile.download) tile.download.markUnreadable()
-    }
-
-    // The ring exists only while the cover comes over the network: a cover still waiting for
-    // a free download slot, or one being decoded (a few milliseconds off the UI thread),
-    // shows none, so a brisk scroll through stored covers makes and drops no rings.
-    readonly property bool busy: download !== null && download.status === CachedImageSource.Loading
-                                 && download.downloading
-    // Centred in a box of up to 200 x 200, at the share of it the viewer's ring takes of its own.
-    Loader {
-        objectName: "coverProgress"
-        width: Math.min(200, tile.width, tile.height) * 0.4
-        height: width
-        anchors.centerIn: parent
-        active: tile.busy
-        visible: active
-        sourceComponent: ProgressRing {
-            value: tile.download ? tile.download.progress : 0
-            indeterminate: !tile.download || tile.download.indeterminate
-                           || tile.download.status === CachedImageSource.Ready
-        }
-    }
-
-    // Drawn in a grey that stands out from the page in the light and the dark theme alike, so
-    // a failed cover never passes for an empty tile.
-    readonly property bool failed: !download || download.status === CachedImageSource.Error
-                                   || download.status === CachedImageSource.Null || cover.status === Image.Error
-    Loader {
-        anchors.centerIn: parent
-        active: tile.failed
-        sourceComponent: IconImage {
-            objectName: "coverError"
-            width: Math.min(100, tile.width)
-            height: width
-            sourceSize.width: 100
-            sourceSize.height: 100
-            color: ThemeProvider.dark ? "#BDBDBD" : "#757575"
-            source: "qrc:/Fotarium/assets/icons/broken_image.svg"
-        }
-    }
-
-    // A scrim of the page colour under the title: the title keeps the primary colour (in its
-    // readable shade) and stays readable whatever the cover holds.
-    TitleScrim {
-        objectName: "coverTitleScrim"
-        visible: titleText.visible && tile.title !== ""
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: titleText.height + titleText.font.pixelSize
-        pageColor: tile.pageColor
-    }
-
-    Text {
-        id: titleText
-        objectName: "coverTitle"
-        visible: tile.showTitle
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        text: tile.title
-        textFormat: Text.PlainText
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        maximumLineCount: 3
-        elide: Text.ElideRight
-        font.weight: 800
-        font.pixelSize: Math.max(1, 0.014 * tile.windowHeight)
-        lineHeightMode: Text.ProportionalHeight
-        lineHeight: 1.2
-        color: ThemeProvider.primaryText
-    }
-
-    // Small and in the corner, so the rest of the failed tile still opens the album. Made only
-    // for a failed download.
-    Loader {
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 2
-        active: tile.download !== null && tile.download.status === CachedImageSource.Error
-        sourceComponent: RoundButton {
-            objectName: "coverRetry"
-            width: Math.min(36, tile.width / 3)
-            height: width
-            padding: 4
-            flat: true
-            focusPolicy: Qt.NoFocus
-            text: "重新加载封面"
-            display: AbstractButton.IconOnly
-            Accessible.name: text
-            icon.source: "qrc:/Fotarium/assets/icons/refresh.svg"
-            icon.color: ThemeProvider.primary
-            icon.width: width * 0.6
-            icon.height: width * 0.6
-            ToolTip.visible: hovered
-            ToolTip.text: text
-            onClicked: tile.download.reload()
-        }
-    }
-
-    CornerMask {
-        radius_: tile.cornerRadius
-        pageColor: tile.pageColor
+        url: tile.coverUrl !== "" ? tile.baseUrl + tile.coverUrl : ""
     }
 }
