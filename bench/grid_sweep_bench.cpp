@@ -8,6 +8,9 @@
 // Image: what a grid of distinct covers costs however its tiles are made; and in the cold
 // round, fetching them from the image server with Qt's own Image: what a grid meeting its
 // covers cold costs.
+//
+// `bench_grid_sweep <grid>` (tiles, plain, titled or fetched) sweeps that grid once from an
+// empty cache and prints its frame times and CPU per frame: for profiling one grid alone.
 #include "album_list_model.h"
 #include "bench_stats.h"
 #include "cpu_time.h"
@@ -177,6 +180,16 @@ int main(int argc, char **argv)
     window->setProperty("albums", QVariant::fromValue(&albums));
     window->setProperty("coverBase", ServerInfo::instance()->imageCoverBase());
     covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), window->property("plainTileSize").toSize());
+
+    if (argc > 1) {
+        SweepCpu cpu;
+        const std::vector<double> frames = sweep(window, argv[1], &cpu);
+        std::printf("%s alone, cold: p50 %.2f p95 %.2f max %.2f ms; CPU per frame, UI thread / all threads %.2f / %.2f ms; "
+                    "by thread: %s\n",
+                    argv[1], median(frames), percentile(frames, 0.95), percentile(frames, 1.0), cpu.uiMs / kFrames,
+                    cpu.allMs / kFrames, qPrintable(perFrameByThread(cpu)));
+        return 0;
+    }
 
     // Each round's p95 must meet both targets: the cold first round and the warm second.
     for (int round = 0; round < kRounds; ++round) {
