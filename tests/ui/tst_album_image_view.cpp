@@ -280,6 +280,31 @@ private slots:
         QVERIFY(!tile->property("showsError").toBool());
     }
 
+    // While the cover comes over the network the tile shows a ring in its middle, and neither
+    // the broken-image sign nor the retry button; the ring goes once the cover shows.
+    void coverShowsARingOnlyWhileItDownloads()
+    {
+        m_server.on(QStringLiteral("/cover/slow.jpg"),
+                    Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(1500));
+        show(QStringLiteral("ImageCoverItem { objectName: \"tile\"; x: 20; y: 30; width: 200; height: 300;"
+                            " baseUrl: \"%1\"; coverUrl: \"/cover/slow.jpg\" }")
+                 .arg(m_server.baseUrl().toString())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QVERIFY(tile);
+        QQuickItem *ring = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ring = find("coverProgress")) && ring->isVisible(), 1000);
+        QCOMPARE(ring->width(), 80.0); // 0.4 of the tile's shorter side
+        const QPointF ringCentre = ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2));
+        QCOMPARE(ringCentre, tile->mapToScene(QPointF(100, 150)));
+        QVERIFY(!find("coverError"));
+        QVERIFY(!find("coverRetry"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
+        QTRY_VERIFY(!find("coverProgress"));
+        QVERIFY(!tile->property("showsError").toBool());
+    }
+
     // A tile whose cover failed still opens its album wherever it is tapped, the broken-image
     // sign included; only the small corner button fetches the cover again.
     void failedTileOpensItsAlbum_data()
