@@ -7,7 +7,8 @@
 // record, the look's cells are also swept decoding the covers the tiles stored, with Qt's own
 // Image: what a grid of distinct covers costs however its tiles are made; and in the cold
 // round, fetching them from the image server with Qt's own Image: what a grid meeting its
-// covers cold costs.
+// covers cold costs. "Cold" is the client's side: the server has drawn every cover the sweeps
+// reach before them, as it has for a person who is not its first visitor.
 //
 // `bench_grid_sweep <grid>` (tiles, plain, titled or fetched) sweeps that grid once from an
 // empty cache and prints its frame times and CPU per frame: for profiling one grid alone.
@@ -30,8 +31,11 @@
 #include <QBuffer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -78,6 +82,33 @@ public:
 private:
     QList<QImage> m_covers;
 };
+
+// The server draws a picture on its first request and keeps it. Every cover the sweeps can
+// reach is asked for once before them, so that no grid pays for the server's drawing (the
+// server shares the machine's cores) and every grid is served the same stored files.
+void drawCoversOnTheServer(const QList<AlbumEntry> &albums, const QString &coverBase, int count)
+{
+    QNetworkAccessManager network;
+    QEventLoop loop;
+    int next = 0;
+    int running = 0;
+    std::function<void()> askNext = [&] {
+        while (running < 6 && next < count && next < albums.size()) {
+            QNetworkReply *reply = network.get(QNetworkRequest(QUrl(coverBase + albums.at(next++).coverUrlText())));
+            ++running;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+                reply->deleteLater();
+                --running;
+                askNext();
+                if (running == 0)
+                    loop.quit();
+            });
+        }
+    };
+    askNext();
+    if (running > 0)
+        loop.exec();
+}
 
 // Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
 // Each album's cover file in the disk cache, as a file URL (empty where none is stored yet).
@@ -180,6 +211,11 @@ int main(int argc, char **argv)
     window->setProperty("albums", QVariant::fromValue(&albums));
     window->setProperty("coverBase", ServerInfo::instance()->imageCoverBase());
     covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), window->property("plainTileSize").toSize());
+    // The rows a sweep reaches, with the rows prepared below the view and a margin.
+    const QSize tile = window->property("plainTileSize").toSize();
+    const int reachedRows = int((kFrames * kStepPx + 2 * window->height()) / qMax(1, tile.height())) + 4;
+    drawCoversOnTheServer(albums.entries(), ServerInfo::instance()->imageCoverBase(),
+                          reachedRows * qMax(1, window->width() / qMax(1, tile.width())));
 
     if (argc > 1) {
         SweepCpu cpu;
