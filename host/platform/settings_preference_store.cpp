@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cstdio>
 
 SettingsPreferenceStore::SettingsPreferenceStore(const QString &filePath)
@@ -90,16 +91,19 @@ void SettingsPreferenceStore::change(const QString &key, std::optional<QString> 
     m_flushTimer.start(); // restarted by every change
 }
 
-bool SettingsPreferenceStore::fileLooksBroken() const
+bool SettingsPreferenceStore::looksBroken(const QByteArray &content)
 {
-    if (m_settings->status() == QSettings::FormatError)
-        return true;
+    if (content.trimmed().isEmpty())
+        return false;
+    // Parsed as the store parses it, from these very bytes: another process may replace the
+    // file at any moment, so what the store read when it opened tells nothing about it now.
+    QTemporaryFile snapshot;
+    if (!snapshot.open() || snapshot.write(content) != content.size() || !snapshot.flush())
+        return false;
+    QSettings parsed(snapshot.fileName(), QSettings::IniFormat);
     // A file with content of which not one key could be read (zero-filled after a crash, for
     // example) would be overwritten by the next write just the same.
-    QFile file(m_settings->fileName());
-    if (!m_settings->allKeys().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return !file.read(64 * 1024).trimmed().isEmpty();
+    return parsed.status() == QSettings::FormatError || parsed.allKeys().isEmpty();
 }
 
 void SettingsPreferenceStore::beforeWrite()
@@ -107,12 +111,18 @@ void SettingsPreferenceStore::beforeWrite()
     if (m_brokenFileSaved)
         return;
     m_brokenFileSaved = true;
-    if (!fileLooksBroken())
-        return;
     const QString path = m_settings->fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
+    if (!looksBroken(content))
+        return;
+    // The copy holds the bytes that were judged, not what the file may hold by now.
     const QString copy = path + QStringLiteral(".broken-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    if (QFile::copy(path, copy))
+    QFile kept(copy);
+    if (kept.open(QIODevice::WriteOnly | QIODevice::NewOnly) && kept.write(content) == content.size())
         std::fprintf(stderr, "Preference store could not be read; kept a copy at %s\n", qPrintable(copy));
 }
 

@@ -36,7 +36,8 @@ public:
     static QString defaultFilePath();
 
 private:
-    bool fileLooksBroken() const;
+    // Whether a file's bytes are something QSettings cannot read (its writes would drop them).
+    static bool looksBroken(const QByteArray &content);
     void beforeWrite();
     // Records a change (nothing: the key is removed) and schedules the write.
     void change(const QString &key, std::optional<QString> value);

@@ -127,6 +127,30 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
     }
 
+    // Another process may write the file after this store opened it: the good file it finds at
+    // its first change is no broken one, whatever the store read when it opened.
+    void fileWrittenByAnotherProcessSinceOpeningIsNotCopied()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        SettingsPreferenceStore store(path);
+        QVERIFY(store.getString(QStringLiteral("other"), QString()).isEmpty()); // read while no file exists
+        QProcess otherProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOTARIUM_PREFERENCE_WRITER"), path + QStringLiteral("|other"));
+        otherProcess.setProcessEnvironment(env);
+        otherProcess.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(otherProcess.waitForFinished(60000));
+        QCOMPARE(otherProcess.exitCode(), 0);
+
+        store.setString(QStringLiteral("time"), QStringLiteral("2"));
+        store.flush();
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+        QSettings result(path, QSettings::IniFormat);
+        QCOMPARE(result.value(QStringLiteral("other1")).toString(), QStringLiteral("1"));
+        QCOMPARE(result.value(QStringLiteral("time")).toString(), QStringLiteral("2"));
+    }
+
     void unusableLocationKeepsTheRunningValues()
     {
         QTemporaryDir dir;
