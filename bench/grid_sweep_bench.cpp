@@ -110,7 +110,6 @@ void drawCoversOnTheServer(const QList<AlbumEntry> &albums, const QString &cover
         loop.exec();
 }
 
-// Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
 // Each album's cover file in the disk cache, as a file URL (empty where none is stored yet).
 QStringList storedCoverFiles(const QList<AlbumEntry> &albums)
 {
@@ -139,6 +138,7 @@ QString perFrameByThread(const SweepCpu &cpu)
     return parts.join(QStringLiteral(", "));
 }
 
+// Sweeps the shown grid from the top, one step per frame; the frame intervals in ms.
 std::vector<double> sweep(QQuickWindow *window, const char *shown, SweepCpu *cpu = nullptr)
 {
     window->setProperty("shown", QString::fromLatin1(shown));
@@ -210,9 +210,9 @@ int main(int argc, char **argv)
         return 1;
     window->setProperty("albums", QVariant::fromValue(&albums));
     window->setProperty("coverBase", ServerInfo::instance()->imageCoverBase());
-    covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), window->property("plainTileSize").toSize());
-    // The rows a sweep reaches, with the rows prepared below the view and a margin.
     const QSize tile = window->property("plainTileSize").toSize();
+    covers->decode(albums.entries(), ServerInfo::instance()->imageCoverBase(), tile);
+    // The rows a sweep reaches, with the rows prepared below the view and a margin.
     const int reachedRows = int((kFrames * kStepPx + 2 * window->height()) / qMax(1, tile.height())) + 4;
     drawCoversOnTheServer(albums.entries(), ServerInfo::instance()->imageCoverBase(),
                           reachedRows * qMax(1, window->width() / qMax(1, tile.width())));

@@ -59,8 +59,6 @@ Item {
     // shows none, so a brisk scroll through stored covers makes and drops no rings.
     readonly property bool busy: download !== null && download.status === CachedImageSource.Loading
                                  && download.downloading
-    // Drawn in a grey that stands out from the page in the light and the dark theme alike, so
-    // a failed cover never passes for an empty tile.
     readonly property bool failed: !download || download.status === CachedImageSource.Error
                                    || download.status === CachedImageSource.Null || cover.status === Image.Error
     readonly property bool canRetry: download !== null && download.status === CachedImageSource.Error
@@ -92,6 +90,8 @@ Item {
         Item {
             width: tile.width
             height: tile.height
+            // Drawn in a grey that stands out from the page in the light and the dark theme
+            // alike, so a failed cover never passes for an empty tile.
             IconImage {
                 objectName: "coverError"
                 anchors.centerIn: parent
