@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QObject>
+#include <QSemaphore>
 
 namespace {
 
@@ -71,6 +72,16 @@ void CacheFileWriter::store(const PartHandle &part, const QString &target, const
 void CacheFileWriter::perform(std::function<void()> work)
 {
     m_worker.start(std::move(work));
+}
+
+void CacheFileWriter::performAndWait(std::function<void()> work)
+{
+    QSemaphore done;
+    m_worker.start([&work, &done] {
+        work();
+        done.release();
+    });
+    done.acquire();
 }
 
 void CacheFileWriter::waitForIdle()

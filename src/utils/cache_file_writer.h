@@ -1,6 +1,6 @@
 #pragma once
 // The disk side of the image cache, kept off the UI thread: each download's chunks are appended
-// to its partial file, the finished file is checked and moved into place (or removed), and the
+// to its partial file (they may be handed over from another thread than the owner's), the finished file is checked and moved into place (or removed), and the
 // index is written, all on one worker thread in the order they were handed over. So a file is
 // complete before it is checked, and the cache can wait for a quiet folder before it empties it.
 
@@ -43,6 +43,9 @@ public:
                std::function<void(const QString &failure)> done);
     // Other work on the cache's files, done in the same order.
     void perform(std::function<void()> work);
+    // Does `work` after everything handed over so far and returns once it is done; whatever is
+    // handed over meanwhile (from another thread) waits behind it.
+    void performAndWait(std::function<void()> work);
     // Returns once everything handed over is done; the outcomes of the stores may still wait
     // to be handed back.
     void waitForIdle();

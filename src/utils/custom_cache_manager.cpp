@@ -13,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
@@ -77,7 +75,10 @@ QString CustomCacheManager::defaultFolder()
 }
 
 CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_network(new QNetworkAccessManager(this)), m_writer(this)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_writer(this),
+      m_downloader(this, m_writer, {m_config.maxFileBytes, m_config.transferTimeoutMs})
 {
     claimFolder();
     m_indexTimer.setSingleShot(true);
@@ -89,7 +90,9 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
 
 CustomCacheManager::~CustomCacheManager()
 {
-    // Nothing may touch the folder, or call back, once the cache is gone.
+    // Nothing may touch the folder, or call back, once the cache is gone: the network stops
+    // first, so that nothing more is handed to the writer.
+    m_downloader.stop();
     m_writer.waitForIdle();
     flushIndex();
     const auto downloads = m_downloads;
@@ -97,11 +100,6 @@ CustomCacheManager::~CustomCacheManager()
     m_queue.clear();
     m_active.clear();
     for (Download *download : downloads) {
-        if (download->reply) {
-            // An aborted reply reports its end at once; this cache no longer listens to it.
-            disconnect(download->reply, nullptr, this, nullptr);
-            download->reply->abort();
-        }
         if (download->part)
             QFile::remove(download->part->path);
         delete download;
@@ -271,7 +269,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
     }
     download->waiting.append(request);
     // Joining a download already on the network.
-    if (download->reply)
+    if (download->started)
         request->markStarted();
     return request;
 }
@@ -335,94 +333,45 @@ void CustomCacheManager::startQueued()
 
 void CustomCacheManager::startDownload(Download *download)
 {
+    m_active.append(download);
+    download->serial = m_nextSerial++;
     const QUrl url(download->url);
+    const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        m_active.append(download);
-        finishDownload(download, QStringLiteral("Not an image address: %1").arg(download->url));
+        m_writer.store(CacheFileWriter::newPart(QString()), target,
+                       QStringLiteral("Not an image address: %1").arg(download->url),
+                       [this, download](const QString &failure) { onStored(download, failure); });
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_config.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    download->part = CacheFileWriter::newPart(m_config.folder + QLatin1Char('/') + download->fileName
-                                              + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
-    download->reply = m_network->get(request);
-    m_active.append(download);
-    connect(download->reply, &QNetworkReply::readyRead, this, [this, download] { onReadyRead(download); });
-    connect(download->reply, &QNetworkReply::finished, this, [this, download] { onFinished(download); });
+    download->part = CacheFileWriter::newPart(target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
+    download->started = true;
+    m_downloader.start({url, download->part, target,
+                        [this, address = download->url, serial = download->serial](qint64 received, qint64 total) {
+                            onProgress(address, serial, received, total);
+                        },
+                        [this, download](const QString &failure) { onStored(download, failure); }});
     for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
         if (request)
             request->markStarted();
     }
 }
 
-void CustomCacheManager::onReadyRead(Download *download)
+void CustomCacheManager::onProgress(const QString &url, quint64 serial, qint64 received, qint64 total)
 {
-    QNetworkReply *reply = download->reply;
-    if (!reply || download->failed)
+    // A report may come after its download was stored (the cache was emptied in between).
+    const Download *download = m_downloads.value(url);
+    if (!download || download->serial != serial)
         return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
-        return; // reported when the reply finishes
-    const QByteArray chunk = reply->readAll();
-    download->received += chunk.size();
-    if (download->received > m_config.maxFileBytes) {
-        download->failed = true;
-        download->error = QStringLiteral("Image larger than %1 bytes").arg(m_config.maxFileBytes);
-        reply->abort();
-        return;
-    }
-    if (!chunk.isEmpty())
-        m_writer.append(download->part, chunk);
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    download->total = length.isValid() ? length.toLongLong() : -1;
     for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
         if (request && !request->isCancelled())
-            emit request->progress(download->received, download->total);
+            emit request->progress(received, total);
     }
-}
-
-void CustomCacheManager::onFinished(Download *download)
-{
-    QNetworkReply *reply = download->reply;
-    if (!reply)
-        return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString error = download->error;
-    if (error.isEmpty()) {
-        if (reply->error() != QNetworkReply::NoError)
-            error = reply->errorString();
-        else if (status < 200 || status > 299)
-            error = QStringLiteral("HTTP status %1").arg(status);
-    }
-    if (error.isEmpty()) {
-        onReadyRead(download); // anything left in the buffer
-        error = download->error;
-    }
-    if (error.isEmpty() && download->received == 0)
-        error = QStringLiteral("Empty answer");
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (error.isEmpty() && length.isValid() && length.toLongLong() != download->received)
-        error = QStringLiteral("Incomplete image: %1 of %2 bytes").arg(download->received).arg(length.toLongLong());
-    reply->deleteLater();
-    finishDownload(download, error);
-}
-
-void CustomCacheManager::finishDownload(Download *download, const QString &error)
-{
-    // The slot is free as soon as the network is done with the download; it stays known by its
-    // address until stored, so a new ask for it waits for this file.
-    m_active.removeOne(download);
-    download->reply = nullptr;
-    const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
-    const CacheFileWriter::PartHandle part = download->part ? download->part : CacheFileWriter::newPart(QString());
-    m_writer.store(part, target, error, [this, download](const QString &failure) { onStored(download, failure); });
-    startQueued();
 }
 
 void CustomCacheManager::onStored(Download *download, const QString &failure)
 {
+    // The slot is free once the file is stored; a new ask for the address waited for this file.
+    m_active.removeOne(download);
     QString path;
     if (failure.isEmpty()) {
         path = m_config.folder + QLatin1Char('/') + download->fileName;
@@ -448,6 +397,7 @@ void CustomCacheManager::onStored(Download *download, const QString &failure)
         }
         request->deleteLater();
     }
+    startQueued();
 }
 
 void CustomCacheManager::evictBeyondLimit()
@@ -502,42 +452,44 @@ void CustomCacheManager::deleteLeftoverTrash()
 
 void CustomCacheManager::emptyCache()
 {
-    // The folder is quiet while it is moved: what the writer was handed is done first, and the
-    // files it stored are recorded (and so emptied with the rest).
-    m_writer.waitForIdle();
+    // The running downloads' partial files stay in use: they are kept, or brought back.
+    QStringList running;
+    for (const Download *download : std::as_const(m_active)) {
+        if (download->part)
+            running << QFileInfo(download->part->path).fileName();
+    }
+    const QString folder = m_config.folder;
+    const QFileInfo info(folder);
+    const QString aside = info.absolutePath() + QLatin1Char('/') + trashPrefix() + QUuid::createUuid().toString(QUuid::Id128);
+    // The folder is moved on the writer's thread, in turn with the downloads' chunks (which
+    // the network thread hands over meanwhile), so no chunk is written to a folder half moved.
+    bool movedAside = false;
+    m_writer.performAndWait([&] {
+        movedAside = QDir().rename(folder, aside);
+        if (!movedAside) {
+            // Nothing to move (no folder yet), or the rename was refused: delete in place.
+            QDir dir(folder);
+            const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString &name : files) {
+                if (!running.contains(name))
+                    dir.remove(name);
+            }
+        }
+        QDir().mkpath(folder);
+        if (!movedAside)
+            return;
+        for (const QString &name : std::as_const(running)) {
+            if (QFile::exists(aside + QLatin1Char('/') + name))
+                QFile::rename(aside + QLatin1Char('/') + name, folder + QLatin1Char('/') + name);
+        }
+    });
+    // The files stored before the move are recorded (and so forgotten with the rest).
     m_writer.deliverOutcomes();
     m_entries.clear();
     m_indexDirty = false;
     m_indexTimer.stop();
-    // One rename takes every file out of use; the deleting happens on a worker, so a start-up
+    // One rename took every file out of use; the deleting happens on a worker, so a start-up
     // with thousands of cached files does not hold up the first frame.
-    const QFileInfo folder(m_config.folder);
-    const QString aside = folder.absolutePath() + QLatin1Char('/') + trashPrefix()
-        + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QDir().rename(m_config.folder, aside)) {
-        // Nothing to move (no folder yet), or the rename was refused: delete in place.
-        QDir dir(m_config.folder);
-        QStringList keep;
-        for (const Download *download : std::as_const(m_active)) {
-            if (download->part)
-                keep << QFileInfo(download->part->path).fileName();
-        }
-        const auto files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : files) {
-            if (!keep.contains(name))
-                dir.remove(name);
-        }
-        QDir().mkpath(m_config.folder);
-        return;
-    }
-    QDir().mkpath(m_config.folder);
-    // Downloads still running keep writing their partial files: those come back first.
-    for (const Download *download : std::as_const(m_active)) {
-        if (!download->part)
-            continue;
-        const QString name = QFileInfo(download->part->path).fileName();
-        if (QFile::exists(aside + QLatin1Char('/') + name))
-            QFile::rename(aside + QLatin1Char('/') + name, download->part->path);
-    }
-    deleteInBackground(aside);
+    if (movedAside)
+        deleteInBackground(aside);
 }

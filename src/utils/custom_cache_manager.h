@@ -12,9 +12,10 @@
 // An ask that finds a free slot and nobody waiting starts at once, so a burst of asks (tiles made
 // one after another) has its first downloads on the network while the rest are still asked.
 //
-// The file work (a download's writing, checking and moving into place, and the index's writing)
-// runs on a worker (CacheFileWriter); the UI thread only hands over the bytes and records the
-// stored file.
+// The network work runs on a thread of its own (CacheDownloader) and the file work (a
+// download's writing, checking and moving into place, and the index's writing) on a worker
+// (CacheFileWriter); the UI thread only hands the downloads over, passes on their progress and
+// records the stored files.
 
 #include <QDateTime>
 #include <QHash>
@@ -25,13 +26,12 @@
 #include <memory>
 #include <qqmlintegration.h>
 
+#include "cache_downloader.h"
 #include "cache_file_writer.h"
 #include "cache_request.h"
 #include "qml_singleton.h"
 
 class QLockFile;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QQmlEngine;
 
 class CustomCacheManager : public QObject
@@ -102,13 +102,10 @@ private:
     struct Download {
         QString url;
         QString fileName; // fileNameFor(url), worked out once
-        QPointer<QNetworkReply> reply;
+        quint64 serial = 0; // tells this download from a later one of the same address
+        bool started = false; // handed to the network
         QList<QPointer<CacheRequest>> waiting;
         CacheFileWriter::PartHandle part; // while it runs or is being stored
-        qint64 received = 0;
-        qint64 total = -1;
-        bool failed = false;
-        QString error;
     };
 
     void claimFolder();
@@ -129,22 +126,20 @@ private:
     // Forgets a download that never started.
     void dropQueued(Download *download);
     void startDownload(Download *download);
-    void onReadyRead(Download *download);
-    void onFinished(Download *download);
-    // Hands the file to the writer and frees the download's slot; the waiting requests are told
-    // once the file is stored (or removed).
-    void finishDownload(Download *download, const QString &error);
+    void onProgress(const QString &url, quint64 serial, qint64 received, qint64 total);
+    // Frees the download's slot and tells the waiting requests.
     void onStored(Download *download, const QString &failure);
     void evictBeyondLimit();
 
     Config m_config;
     std::function<QDateTime()> m_clock;
-    QNetworkAccessManager *m_network = nullptr;
     QHash<QString, Entry> m_entries;
     QHash<QString, Download *> m_downloads; // by address, queued or running
     QList<Download *> m_queue; // waiting to start, in the order asked
     QList<Download *> m_active;
     CacheFileWriter m_writer;
+    CacheDownloader m_downloader; // after the writer, which it hands the chunks to
+    quint64 m_nextSerial = 1;
     QTimer m_indexTimer;
     bool m_indexDirty = false;
     std::unique_ptr<QLockFile> m_lock;

@@ -8,7 +8,9 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -384,6 +386,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished, 20, 10000);
         QVERIFY2(peak <= 10, qPrintable(QString::number(peak)));
         QCOMPARE(peak, 10);
+    }
+
+    // The downloads go on while the cache's own thread is busy (drawing a frame, making a row of
+    // tiles): covers asked for before a long step of that thread are fetched and stored by its
+    // end, and at its next turn their requests are told, with nothing left to wait for.
+    void downloadsGoOnWhileTheOwnersThreadIsBusy()
+    {
+        // A server of its own thread, so that it answers while this one is blocked.
+        QThread serverThread;
+        serverThread.start();
+        QObject onServerThread;
+        onServerThread.moveToThread(&serverThread);
+        LoopbackHttpServer *server = nullptr;
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths << QStringLiteral("/busy/%1.jpg").arg(i);
+        QMetaObject::invokeMethod(&onServerThread, [&] {
+            server = new LoopbackHttpServer;
+            for (const QString &path : std::as_const(paths))
+                server->on(path, LoopbackHttpServer::Response::bytes(imageBytes(path), "image/jpeg"));
+        }, Qt::BlockingQueuedConnection);
+        const auto stopServer = qScopeGuard([&] {
+            QMetaObject::invokeMethod(&onServerThread, [&] { delete server; }, Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
+        });
+
+        auto cache = makeCache();
+        QList<std::shared_ptr<QSignalSpy>> done;
+        QStringList targets;
+        for (const QString &path : std::as_const(paths)) {
+            const QString address = server->url(path).toString();
+            done << std::make_shared<QSignalSpy>(cache->getImage(address), &CacheRequest::finished);
+            targets << cache->folder() + QLatin1Char('/') + CustomCacheManager::fileNameFor(address);
+        }
+        QDeadlineTimer deadline(10000);
+        const auto allStored = [&] {
+            return std::all_of(targets.cbegin(), targets.cend(), [](const QString &file) { return QFile::exists(file); });
+        };
+        // This thread handles no event meanwhile.
+        while (!allStored() && !deadline.hasExpired())
+            QThread::msleep(20);
+        QVERIFY2(allStored(), "the covers were not stored while the cache's thread was busy");
+
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < done.size(); ++i) {
+            QCOMPARE(done.at(i)->count(), 1);
+            QCOMPARE(done.at(i)->first().first().toString(), targets.at(i));
+        }
     }
 
     // A request tells whether its download is on the network: the first ten start at once, the
