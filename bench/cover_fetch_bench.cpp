@@ -5,6 +5,9 @@
 // and times itself from handing the tiles their covers to the frame that shows the last one;
 // each curl round is timed from its start to its exit. Rounds alternate. Each round also reports
 // the CPU time its threads and the server spent, since both sides share the machine's cores.
+// For the floor, each round also times the same tiles in a fresh process whose cache already
+// holds every file: what making the tiles, decoding the covers and drawing them costs without
+// the network, which curl does not do at all.
 #include "bench_stats.h"
 #include "cpu_time.h"
 #include "custom_cache_manager.h"
@@ -84,13 +87,41 @@ void printTimeline(QQuickWindow *window, double shownMs)
                 percentile(decoded, 1), shownMs);
 }
 
-// One cold Fotarium round in this (fresh) process; prints "elapsed_ms <ms>".
-int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths)
+// Fetches the covers into the disk cache, shown nowhere.
+bool storeCovers(const QString &coverBase, const QStringList &paths)
+{
+    int left = int(paths.size());
+    bool failed = false;
+    QEventLoop loop;
+    for (const QString &path : paths) {
+        CacheRequest *request = CustomCacheManager::instance()->getImage(coverBase + path);
+        QObject::connect(request, &CacheRequest::finished, &loop, [&] {
+            if (--left == 0)
+                loop.quit();
+        });
+        QObject::connect(request, &CacheRequest::failed, &loop, [&] {
+            failed = true;
+            loop.quit();
+        });
+    }
+    QTimer::singleShot(30000, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    loop.exec();
+    return !failed;
+}
+
+// One Fotarium round in this (fresh) process, cold or with every file stored beforehand;
+// prints "elapsed_ms <ms>".
+int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths, bool stored)
 {
     setUpQuickEnvironment();
     QGuiApplication app(argc, argv);
     HttpRequest::instance()->setBaseUrl(QUrl(serverUrl));
     CustomCacheManager::instance()->emptyCache();
+    if (stored && !storeCovers(serverUrl + QStringLiteral("/img/cover"), paths))
+        return 1;
     QQmlApplicationEngine engine;
     prepareEngine(engine);
     engine.load(benchQml(QStringLiteral("CoverTiles.qml")));
@@ -139,11 +170,12 @@ std::string threadLabel(const QByteArray &name, const QString &program)
     return "other";
 }
 
-double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths, CpuShares &cpu)
+double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths, CpuShares &cpu,
+                     bool stored = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, QStringList{"--fotarium-round", serverUrl} + paths);
+    child.start(program, QStringList{stored ? "--stored-round" : "--fotarium-round", serverUrl} + paths);
     child.waitForFinished(90000);
     const QByteArray out = child.readAllStandardOutput();
     for (const QByteArray &line : out.split('\n')) {
@@ -193,11 +225,12 @@ std::string medianShares(const std::vector<CpuShares> &rounds, double *total)
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--fotarium-round") == 0) {
+    const bool storedRound = argc > 2 && qstrcmp(argv[1], "--stored-round") == 0;
+    if (argc > 2 && (storedRound || qstrcmp(argv[1], "--fotarium-round") == 0)) {
         QStringList paths;
         for (int i = 3; i < argc; ++i)
             paths << QString::fromLocal8Bit(argv[i]);
-        return fotariumRound(1, argv, QString::fromLocal8Bit(argv[2]), paths);
+        return fotariumRound(1, argv, QString::fromLocal8Bit(argv[2]), paths, storedRound);
     }
 
     QCoreApplication app(argc, argv);
@@ -215,8 +248,8 @@ int main(int argc, char **argv)
     curlRound(coverBase, paths);
 
     const qint64 serverPid = server.process().processId();
-    std::vector<double> fotarium, curl;
-    std::vector<CpuShares> fotariumCpu, curlCpu;
+    std::vector<double> fotarium, curl, stored;
+    std::vector<CpuShares> fotariumCpu, curlCpu, storedCpu;
     for (int round = 0; round < kRounds; ++round) {
         CpuShares fCpu, cCpu;
         double serverBefore = CpuTime::ofProcess(serverPid);
@@ -227,10 +260,15 @@ int main(int argc, char **argv)
         const double c = curlRound(coverBase, paths);
         cCpu["curl"] = CpuTime::ofWaitedChildren() - curlBefore;
         cCpu["server"] = CpuTime::ofProcess(serverPid) - serverBefore;
-        std::printf("round %d: fotarium %.1f ms (CPU %.1f ms with the server's), curl %.1f ms (CPU %.1f ms)\n",
-                    round + 1, f, sum(fCpu), c, sum(cCpu));
-        if (f < 0 || c < 0)
+        CpuShares sCpu;
+        const double s = fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths, sCpu, true);
+        std::printf("round %d: fotarium %.1f ms (CPU %.1f ms with the server's), curl %.1f ms (CPU %.1f ms), "
+                    "fotarium with every file stored %.1f ms (UI thread %.1f ms)\n",
+                    round + 1, f, sum(fCpu), c, sum(cCpu), s, sCpu["UI thread"]);
+        if (f < 0 || c < 0 || s < 0)
             return 1;
+        stored.push_back(s);
+        storedCpu.push_back(sCpu);
         fotarium.push_back(f);
         curl.push_back(c);
         fotariumCpu.push_back(fCpu);
@@ -246,6 +284,11 @@ int main(int argc, char **argv)
                 fotariumTotal, fotariumTotal / cores, cores);
     std::printf("CPU per round, medians in ms: curl round %s; all %.1f (%.1f ms on %d cores)\n", curlShares.c_str(),
                 curlTotal, curlTotal / cores, cores);
+    double storedTotal = 0;
+    const std::string storedShares = medianShares(storedCpu, &storedTotal);
+    std::printf("floor: the same tiles with every file already stored (no network): median %.1f ms, %.2fx curl's round; "
+                "CPU per round, medians in ms: %s\n",
+                median(stored), median(stored) / median(curl), storedShares.c_str());
     printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.5,
                "medians of 7 alternating rounds");
     return 0;
