@@ -75,7 +75,9 @@ void CacheDownloadWorker::read(Running *run)
     if (run->received > m_limits.maxFileBytes) {
         run->failed = true;
         run->error = QStringLiteral("Image larger than %1 bytes").arg(m_limits.maxFileBytes);
-        reply->abort(); // finishes the download at once
+        // A running reply finishes at once when aborted; one read at its end is finishing already.
+        if (!reply->isFinished())
+            reply->abort();
         return;
     }
     if (!chunk.isEmpty())
@@ -141,6 +143,8 @@ CacheDownloader::~CacheDownloader()
 
 void CacheDownloader::start(Job job)
 {
+    if (!m_worker)
+        return; // stopped: the owner is going
     const quint64 id = m_nextId++;
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, id, job = std::move(job)]() mutable {
         worker->start(id, std::move(job));
