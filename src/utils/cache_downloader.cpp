@@ -1,7 +1,6 @@
 #include "cache_downloader.h"
 
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,8 +11,8 @@
 class CacheDownloadWorker : public QObject
 {
 public:
-    CacheDownloadWorker(CacheDownloader &downloader, CacheFileWriter &writer, CacheDownloader::Limits limits)
-        : m_downloader(downloader), m_writer(writer), m_limits(limits)
+    CacheDownloadWorker(GatheredCalls &reports, CacheFileWriter &writer, CacheDownloader::Limits limits)
+        : m_reports(reports), m_writer(writer), m_limits(limits)
     {
     }
 
@@ -26,15 +25,14 @@ private:
         CacheDownloader::Job job;
         QNetworkReply *reply = nullptr;
         qint64 received = 0;
-        bool failed = false;
-        QString error;
+        QString error; // set once it failed
     };
 
     QNetworkAccessManager *network();
     void read(Running *run);
     void finish(Running *run);
 
-    CacheDownloader &m_downloader;
+    GatheredCalls &m_reports;
     CacheFileWriter &m_writer;
     const CacheDownloader::Limits m_limits;
     // Made on this thread, at the first download.
@@ -65,7 +63,7 @@ void CacheDownloadWorker::start(quint64 id, CacheDownloader::Job job)
 void CacheDownloadWorker::read(Running *run)
 {
     QNetworkReply *reply = run->reply;
-    if (run->failed)
+    if (!run->error.isEmpty())
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299)
@@ -73,7 +71,6 @@ void CacheDownloadWorker::read(Running *run)
     const QByteArray chunk = reply->readAll();
     run->received += chunk.size();
     if (run->received > m_limits.maxFileBytes) {
-        run->failed = true;
         run->error = QStringLiteral("Image larger than %1 bytes").arg(m_limits.maxFileBytes);
         // A running reply finishes at once when aborted; one read at its end is finishing already.
         if (!reply->isFinished())
@@ -83,7 +80,11 @@ void CacheDownloadWorker::read(Running *run)
     if (!chunk.isEmpty())
         m_writer.append(run->job.part, chunk);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    m_downloader.report(run->id, run->received, length.isValid() ? length.toLongLong() : -1, run->job.progress);
+    const qint64 total = length.isValid() ? length.toLongLong() : -1;
+    m_reports.addReplacing(run->id, [progress = run->job.progress, received = run->received, total] {
+        if (progress)
+            progress(received, total);
+    });
 }
 
 void CacheDownloadWorker::finish(Running *run)
@@ -129,7 +130,7 @@ void CacheDownloadWorker::abortAll()
 }
 
 CacheDownloader::CacheDownloader(QObject *owner, CacheFileWriter &writer, Limits limits)
-    : m_owner(owner), m_worker(new CacheDownloadWorker(*this, writer, limits))
+    : m_reports(owner), m_worker(new CacheDownloadWorker(m_reports, writer, limits))
 {
     m_thread.setObjectName(QStringLiteral("CacheDownloads"));
     m_worker->moveToThread(&m_thread);
@@ -160,32 +161,5 @@ void CacheDownloader::stop()
     m_thread.wait();
     delete m_worker;
     m_worker = nullptr;
-    QMutexLocker lock(&m_reportsLock);
     m_reports.clear();
-}
-
-void CacheDownloader::report(quint64 id, qint64 received, qint64 total, const std::function<void(qint64, qint64)> &progress)
-{
-    bool first = false;
-    {
-        QMutexLocker lock(&m_reportsLock);
-        first = m_reports.isEmpty();
-        m_reports.insert(id, Report{received, total, progress});
-    }
-    // One call hands over every report gathered until it runs.
-    if (first)
-        QMetaObject::invokeMethod(m_owner, [this] { deliverReports(); }, Qt::QueuedConnection);
-}
-
-void CacheDownloader::deliverReports()
-{
-    QHash<quint64, Report> reports;
-    {
-        QMutexLocker lock(&m_reportsLock);
-        reports.swap(m_reports);
-    }
-    for (const Report &report : std::as_const(reports)) {
-        if (report.progress)
-            report.progress(report.received, report.total);
-    }
 }

@@ -8,14 +8,12 @@
 // How far a download got is told on the owner's thread, gathered: however many chunks arrive
 // between two turns of the owner's event loop, it hears one report per download, the latest.
 
-#include <QByteArray>
-#include <QHash>
-#include <QMutex>
 #include <QThread>
 #include <QUrl>
 #include <functional>
 
 #include "cache_file_writer.h"
+#include "gathered_calls.h"
 
 class QObject;
 class CacheDownloadWorker;
@@ -51,21 +49,9 @@ public:
     // they handed the writer may still be in its queue.
     void stop();
 
-    // Called on the network thread: a download got this far.
-    void report(quint64 id, qint64 received, qint64 total, const std::function<void(qint64, qint64)> &progress);
-
 private:
-    struct Report {
-        qint64 received = 0;
-        qint64 total = -1;
-        std::function<void(qint64, qint64)> progress;
-    };
-    void deliverReports();
-
-    QObject *m_owner;
+    GatheredCalls m_reports; // how far each download got, for the owner
     QThread m_thread;
     CacheDownloadWorker *m_worker = nullptr;
     quint64 m_nextId = 1;
-    QMutex m_reportsLock;
-    QHash<quint64, Report> m_reports; // guarded by m_reportsLock
 };

@@ -3,7 +3,6 @@
 #include "image_file_check.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QObject>
 #include <QSemaphore>
 
@@ -27,7 +26,7 @@ QString moveIntoPlace(const CacheFileWriter::Part &part, const QString &target, 
 
 } // namespace
 
-CacheFileWriter::CacheFileWriter(QObject *owner) : m_owner(owner)
+CacheFileWriter::CacheFileWriter(QObject *owner) : m_outcomes(owner)
 {
     // One thread keeps every step in the order it was handed over.
     m_worker.setMaxThreadCount(1);
@@ -57,15 +56,7 @@ void CacheFileWriter::store(const PartHandle &part, const QString &target, const
         // A failed download leaves nothing behind (one refused before it started has no file).
         if (!outcome.isEmpty() && !part->path.isEmpty())
             QFile::remove(part->path);
-        bool first = false;
-        {
-            QMutexLocker lock(&m_outcomesLock);
-            first = m_outcomes.empty();
-            m_outcomes.push_back([done, outcome] { done(outcome); });
-        }
-        // One call hands back all the outcomes gathered until it runs.
-        if (first)
-            QMetaObject::invokeMethod(m_owner, [this] { deliverOutcomes(); }, Qt::QueuedConnection);
+        m_outcomes.add([done, outcome] { done(outcome); });
     });
 }
 
@@ -91,11 +82,5 @@ void CacheFileWriter::waitForIdle()
 
 void CacheFileWriter::deliverOutcomes()
 {
-    std::vector<std::function<void()>> ready;
-    {
-        QMutexLocker lock(&m_outcomesLock);
-        ready.swap(m_outcomes);
-    }
-    for (const auto &deliver : ready)
-        deliver();
+    m_outcomes.deliver();
 }

@@ -5,12 +5,12 @@
 // complete before it is checked, and the cache can wait for a quiet folder before it empties it.
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
-#include <vector>
+
+#include "gathered_calls.h"
 
 class QObject;
 
@@ -54,8 +54,6 @@ public:
     void deliverOutcomes();
 
 private:
-    QObject *m_owner;
     QThreadPool m_worker;
-    QMutex m_outcomesLock;
-    std::vector<std::function<void()>> m_outcomes; // guarded by m_outcomesLock
+    GatheredCalls m_outcomes;
 };

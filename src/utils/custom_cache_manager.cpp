@@ -269,7 +269,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
     }
     download->waiting.append(request);
     // Joining a download already on the network.
-    if (download->started)
+    if (download->part)
         request->markStarted();
     return request;
 }
@@ -344,7 +344,6 @@ void CustomCacheManager::startDownload(Download *download)
         return;
     }
     download->part = CacheFileWriter::newPart(target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
-    download->started = true;
     m_downloader.start({url, download->part, target,
                         [this, address = download->url, serial = download->serial](qint64 received, qint64 total) {
                             onProgress(address, serial, received, total);

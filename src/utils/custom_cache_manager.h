@@ -103,9 +103,8 @@ private:
         QString url;
         QString fileName; // fileNameFor(url), worked out once
         quint64 serial = 0; // tells this download from a later one of the same address
-        bool started = false; // handed to the network
         QList<QPointer<CacheRequest>> waiting;
-        CacheFileWriter::PartHandle part; // while it runs or is being stored
+        CacheFileWriter::PartHandle part; // from its hand-over to the network until it is stored
     };
 
     void claimFolder();
