@@ -309,7 +309,8 @@ private slots:
             int resolved = 0;
             QUrl intercept(const QUrl &url, DataType) override
             {
-                if (url.isLocalFile() && url.fileName() == name)
+                // The stored file's name, whether asked for as a file or through an image provider.
+                if (url.toString().contains(name))
                     ++resolved;
                 return url;
             }
@@ -332,13 +333,14 @@ private slots:
             return created;
         };
 
-        // What one ask costs in resolutions: a bare Image of the stored file at a fixed size.
-        auto bare = make(R"(
+        // What one ask costs in resolutions: a bare Image of the stored cover at a fixed size.
+        auto bare = make(QStringLiteral(R"(
             import QtQuick
+            import Fotarium
             Item {
                 property alias target: image
-                Image { id: image; width: 150; height: 225; sourceSize: Qt.size(150, 225); asynchronous: true }
-            })", {{"source", QUrl::fromLocalFile(storedFile)}});
+                Image { id: image; width: 150; height: 225; sourceSize: Qt.size(150, 225); source: ScaledImage.coverSource("%1") }
+            })").arg(QUrl::fromLocalFile(storedFile).toString()).toUtf8(), {});
         auto *image = bare->property("target").value<QQuickItem *>();
         QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1 /* Image.Ready */, 10000);
         const int perAsk = counter.resolved;

@@ -2,8 +2,11 @@
 
 #include "scaled_image_reader.h"
 
+#include <QFutureWatcher>
 #include <QQmlEngine>
-#include <QQuickImageProvider>
+#include <QThread>
+#include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 
@@ -12,25 +15,85 @@ constexpr int preserveAspectCrop = 2;
 
 const QString fitTag = QStringLiteral("fit");
 const QString cropTag = QStringLiteral("crop");
+const QString coverTag = QStringLiteral("cover");
+
+ScaledImageReader::Fill fillOf(QStringView tag)
+{
+    if (tag == cropTag)
+        return ScaledImageReader::Fill::Crop;
+    if (tag == coverTag)
+        return ScaledImageReader::Fill::Cover;
+    return ScaledImageReader::Fill::Fit;
+}
+
+QUrl providerUrl(const QString &tag, const QUrl &file)
+{
+    if (!file.isLocalFile())
+        return {};
+    return QUrl(QStringLiteral("image://%1/%2/%3")
+                    .arg(QLatin1String(ScaledImageProvider::name), tag,
+                         QString::fromLatin1(QUrl::toPercentEncoding(file.toLocalFile()))));
+}
+
+// One picture's decoding on the provider's pool. The response lives on Qt's image thread and
+// hears of the result there through its watcher, so the pool's thread never touches an object
+// that Qt may already have dropped (a cancelled ask is deleted at once).
+class ScaledImageResponse : public QQuickImageResponse
+{
+public:
+    explicit ScaledImageResponse(QFuture<QImage> decoding)
+    {
+        connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+            const QFuture<QImage> done = m_watcher.future();
+            if (!done.isCanceled() && done.resultCount() > 0)
+                m_image = done.result();
+            emit finished();
+        });
+        m_watcher.setFuture(decoding);
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+
+    QString errorString() const override
+    {
+        return m_image.isNull() ? QStringLiteral("the picture could not be read") : QString();
+    }
+
+    // A decoding not yet begun is dropped; one under way runs to its end unheard.
+    void cancel() override { m_watcher.cancel(); }
+
+private:
+    QFutureWatcher<QImage> m_watcher;
+    QImage m_image;
+};
 
 } // namespace
 
 ScaledImageProvider::ScaledImageProvider()
-    // Decoded off the UI thread even by an Image that is not asynchronous.
-    : QQuickImageProvider(QQuickImageProvider::Image, QQmlImageProviderBase::ForceAsynchronousImageLoading)
 {
+    // Enough threads for a screenful of covers at once, while leaving a core to the frames.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    m_pool.setObjectName(QStringLiteral("ScaledImages"));
 }
 
-// `id` is "<fit|crop>/<percent-encoded path>".
-QImage ScaledImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+ScaledImageProvider::~ScaledImageProvider()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+// `id` is "<fit|crop|cover>/<percent-encoded path>".
+QQuickImageResponse *ScaledImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {};
-    const auto fill = QStringView(id).left(slash) == cropTag ? ScaledImageReader::Fill::Crop
-                                                             : ScaledImageReader::Fill::Fit;
-    const QString path = QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    return ScaledImageReader::read(path, requestedSize, fill, size);
+    const auto fill = fillOf(QStringView(id).left(std::max<qsizetype>(slash, 0)));
+    const QString path = slash < 0 ? QString() : QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    return new ScaledImageResponse(QtConcurrent::run(&m_pool, [path, requestedSize, fill] {
+        return path.isEmpty() ? QImage() : ScaledImageReader::read(path, requestedSize, fill);
+    }));
 }
 
 ScaledImage::ScaledImage(QQmlEngine *engine)
@@ -46,10 +109,10 @@ ScaledImage *ScaledImage::create(QQmlEngine *engine, QJSEngine *)
 
 QUrl ScaledImage::source(const QUrl &file, int fillMode) const
 {
-    if (!file.isLocalFile())
-        return {};
-    const QString tag = fillMode == preserveAspectCrop ? cropTag : fitTag;
-    return QUrl(QStringLiteral("image://%1/%2/%3")
-                    .arg(QLatin1String(ScaledImageProvider::name), tag,
-                         QString::fromLatin1(QUrl::toPercentEncoding(file.toLocalFile()))));
+    return providerUrl(fillMode == preserveAspectCrop ? cropTag : fitTag, file);
+}
+
+QUrl ScaledImage::coverSource(const QUrl &file) const
+{
+    return providerUrl(coverTag, file);
 }

@@ -3,27 +3,36 @@
 // QML Images:
 //
 //   Image { source: ScaledImage.source(localUrl, Image.PreserveAspectFit); sourceSize: Qt.size(width, height) }
+//   Image { source: ScaledImage.coverSource(localUrl); sourceSize: Qt.size(width, height) }
 //
 // Qt hands the provider `sourceSize` times the window's device pixel ratio and shows the
-// result at its size divided by that ratio, so a page is as sharp as the screen allows.
+// result at its size divided by that ratio, so a picture is as sharp as the screen allows.
+// The pictures are decoded on a small pool of threads of the provider's own: Qt's engine
+// decodes everything else on its one image thread, one picture after another, and a grid
+// that meets a screenful of covers at once would wait on it.
 // The provider is added to an engine when its QML first uses ScaledImage.
 
 #include <QObject>
-#include <QQuickImageProvider>
+#include <QQuickAsyncImageProvider>
+#include <QThreadPool>
 #include <QUrl>
 #include <qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
-class ScaledImageProvider : public QQuickImageProvider
+class ScaledImageProvider : public QQuickAsyncImageProvider
 {
 public:
     // The host part of the provider's addresses.
     static constexpr const char *name = "scaled";
 
     ScaledImageProvider();
-    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+    ~ScaledImageProvider() override;
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+private:
+    QThreadPool m_pool;
 };
 
 class ScaledImage : public QObject
@@ -41,4 +50,7 @@ public:
     // empty for an empty or non-local address.
     // Not static: the call makes the engine create the singleton, which adds the provider.
     Q_INVOKABLE QUrl source(const QUrl &file, int fillMode) const;
+    // The same for a grid's cover: the tile filled, decoded at exactly its size so that it is
+    // drawn 1:1.
+    Q_INVOKABLE QUrl coverSource(const QUrl &file) const;
 };

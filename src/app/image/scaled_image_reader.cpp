@@ -1,5 +1,8 @@
 #include "scaled_image_reader.h"
 
+#include "turbo_jpeg_reader.h"
+
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
@@ -25,6 +28,26 @@ double shownScale(QSize full, QSize box, Fill fill)
     return 1.0;
 }
 
+int roundedUpShare(int side, int denominator)
+{
+    return (side + denominator - 1) / denominator;
+}
+
+// A JPEG file by the fast decoder, as `decode` plans it; null when that decoder does not take
+// the file.
+QImage readJpeg(QByteArrayView bytes, QSize full, QSize box, Fill fill)
+{
+    const Plan decode = plan(full, box, fill, true);
+    const QSize target = decode.size.isValid() ? decode.size : full;
+    // The decoder's picture has its sides rounded up; a planned clip keeps only the region
+    // whose sides divide by the scale.
+    const QSize scaled(roundedUpShare(full.width(), decode.scale), roundedUpShare(full.height(), decode.scale));
+    QImage image = TurboJpegReader::decode(bytes, decode.scale, decode.clip.isNull() ? scaled : target);
+    if (!image.isNull() && image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 } // namespace
 
 Plan plan(QSize full, QSize box, Fill fill, bool dctScaled)
@@ -47,14 +70,34 @@ Plan plan(QSize full, QSize box, Fill fill, bool dctScaled)
             break;
         }
     }
+    if (fill == Fill::Cover)
+        return {QRect(), shown, denominator};
     if (denominator == 1)
         return {};
     const QSize whole(full.width() - full.width() % denominator, full.height() - full.height() % denominator);
-    return {whole == full ? QRect() : QRect(QPoint(0, 0), whole), whole / denominator};
+    return {whole == full ? QRect() : QRect(QPoint(0, 0), whole), whole / denominator, denominator};
 }
 
 QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
 {
+    if (TurboJpegReader::available()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+            // Mapped, not copied: the decoder reads the file's pages once.
+            if (const uchar *mapped = file.map(0, file.size())) {
+                const QByteArrayView bytes(mapped, file.size());
+                if (const auto full = TurboJpegReader::size(bytes)) {
+                    QImage image = readJpeg(bytes, *full, box, fill);
+                    if (!image.isNull()) {
+                        if (fullSize)
+                            *fullSize = *full;
+                        return image;
+                    }
+                }
+            }
+        }
+    }
+
     QImageReader reader(path);
     const QSize full = reader.size();
     if (fullSize)

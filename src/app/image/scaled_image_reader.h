@@ -1,12 +1,17 @@
 #pragma once
 // Decodes a picture file for a box on screen, at the size that covers the box and no larger
-// than the file itself; the scene graph scales the rest of the way while drawing.
+// than the file itself.
 //
-// A JPEG is decoded at the smallest of its DCT scales (1/8, 1/4, 1/2, 1/1) that still covers
-// the box, so the decoder does the reduction for free and no smoothing pass follows: Qt's
-// reader asked for exactly width/d x height/d of a region whose sides divide by d decodes at
-// 1/d and stops there. Up to d-1 pixels at the right and bottom edge are left out for that
-// (less than one decoded pixel). Other formats are scaled to the covering size itself.
+// For the viewers' pages and thumbnails (Fit, Crop) a JPEG is decoded at the smallest of its
+// DCT scales (1/8, 1/4, 1/2, 1/1) that still covers the box, so the decoder does the
+// reduction for free and no smoothing pass follows; the scene graph scales the rest of the way
+// while drawing. Up to d-1 pixels at the right and bottom edge are left out for that (less
+// than one decoded pixel). A grid's cover (Cover) is decoded at exactly the covering size, so
+// that many of them are drawn 1:1: the decoder reduces by the DCT scale first and a smoothing
+// pass does the rest. Other formats are scaled to the covering size itself.
+//
+// JPEGs are decoded by libjpeg-turbo's own API where it is built in (TurboJpegReader); any
+// file it does not take is read by Qt's reader with the same plan.
 //
 // `box` is in device pixels (view size x device pixel ratio); a side of 0 or less does not
 // constrain (the landscape viewer only fixes the height).
@@ -19,14 +24,19 @@
 namespace ScaledImageReader {
 
 enum class Fill {
-    Fit,  // the whole picture inside the box (the viewers' pages)
-    Crop, // the box filled, the picture's overflow cut (thumbnails)
+    Fit,   // the whole picture inside the box (the viewers' pages)
+    Crop,  // the box filled, the picture's overflow cut (thumbnails)
+    Cover, // as Crop, at exactly the covering size (a grid's covers, drawn 1:1)
 };
 
 struct Plan {
-    QRect clip;  // region of the file to read; null for all of it
-    QSize size;  // size to decode at; invalid for the file's own size
-    friend bool operator==(const Plan &a, const Plan &b) { return a.clip == b.clip && a.size == b.size; }
+    QRect clip;    // region of the file to read; null for all of it
+    QSize size;    // size to decode at; invalid for the file's own size
+    int scale = 1; // the DCT denominator the decoder reduces by on the way to `size`
+    friend bool operator==(const Plan &a, const Plan &b)
+    {
+        return a.clip == b.clip && a.size == b.size && a.scale == b.scale;
+    }
 };
 
 // What to ask the reader for, from the file's own size and whether its decoder scales by DCT.

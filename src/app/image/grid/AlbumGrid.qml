@@ -36,7 +36,6 @@ Item {
     readonly property real cellWidth: Math.max(1, (width - 2 * sideMargin + spacing) / columns)
     readonly property real tileWidth: Math.max(1, cellWidth - spacing)
     readonly property real tileHeight: tileWidth * 1.5
-    readonly property real pixelRatio: Screen.devicePixelRatio
 
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
@@ -178,7 +177,6 @@ Item {
                     CoverTileFace {
                         id: coverItem
                         anchors.fill: parent
-                        pixelRatio: root.pixelRatio
                         title: cell.title
                         download: coverDownload
                         showTitle: root.showTitles

@@ -22,9 +22,6 @@ Item {
     // made (cells are made in reading order, the tiles later and in no set order).
     property CachedImageSource download: null
 
-    // The screen's device pixel ratio. A grid hands in its own: a tile it builds in the
-    // background has no screen yet when its cover is asked for.
-    property real pixelRatio: Screen.devicePixelRatio
     // The window height scales the title.
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
     // For tests and callers: the decoded picture's state.
@@ -42,12 +39,12 @@ Item {
         // its parts are complete, and a cover asked for before that would be decoded at full
         // size, then again at the tile's.
         source: tile.width > 0 && tile.height > 0 && tile.download
-                && tile.download.status === CachedImageSource.Ready ? tile.download.localUrl : ""
-        // Decoded at the tile's size in device pixels (sharp on a HiDPI screen), off the UI
-        // thread, so it is drawn without scaling. One binding for both sides, so a resized tile
-        // decodes its cover once.
+                && tile.download.status === CachedImageSource.Ready ? ScaledImage.coverSource(tile.download.localUrl) : ""
+        // Decoded at the tile's size times the screen's pixel ratio (sharp on a HiDPI screen),
+        // on the provider's threads, so it is drawn without scaling. One binding for both
+        // sides, so a resized tile decodes its cover once.
         asynchronous: true
-        sourceSize: Qt.size(Math.ceil(tile.width * tile.pixelRatio), Math.ceil(tile.height * tile.pixelRatio))
+        sourceSize: Qt.size(Math.ceil(tile.width), Math.ceil(tile.height))
         fillMode: Image.PreserveAspectCrop
         smooth: true
         // A file that does not decode is never shown from the cache again.

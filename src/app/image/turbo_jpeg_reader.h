@@ -1,0 +1,26 @@
+#pragma once
+// JPEG pictures decoded by libjpeg-turbo's own API straight into a QImage: the same decoder
+// Qt's JPEG plugin drives, without the plugin's look-up, its line-by-line reading and its
+// conversions. Only what it decodes cleanly is taken; anything else (a CMYK file, a warning
+// such as a truncated scan) is left to Qt's reader, so the pictures shown and the files
+// refused stay those of Qt.
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+namespace TurboJpegReader {
+
+// Whether the library was built in; without it every call finds nothing.
+bool available();
+
+// The picture's size, when `bytes` hold a JPEG this reader decodes.
+std::optional<QSize> size(QByteArrayView bytes);
+
+// Decodes `bytes` at 1/denominator (1, 2, 4 or 8) and keeps the top-left `keep` of it (no
+// larger than the scaled picture, whose sides are rounded up). A null image on any error or
+// warning.
+QImage decode(QByteArrayView bytes, int denominator, QSize keep);
+
+} // namespace TurboJpegReader
