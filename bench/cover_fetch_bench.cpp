@@ -163,6 +163,8 @@ std::string threadLabel(const QByteArray &name, const QString &program)
         return "UI thread";
     if (name == "QQuickPixmapRea")
         return "image reader";
+    if (name == "ScaledImages")
+        return "image decoding";
     if (name == "QNetworkAccessM")
         return "network";
     if (name == "Thread (pooled)")

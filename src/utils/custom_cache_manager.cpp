@@ -385,6 +385,10 @@ void CustomCacheManager::onStored(Download *download, const QString &failure)
     m_downloads.remove(download->url);
     const auto waiting = download->waiting;
     delete download;
+    // The freed slot goes to the next download before the waiting tiles hear of this file:
+    // what they do with it (their picture asked for, their ring dropped) takes the UI thread a
+    // while, and the network should not wait for it.
+    startQueued();
     for (const QPointer<CacheRequest> &request : waiting) {
         if (!request)
             continue;
@@ -396,7 +400,6 @@ void CustomCacheManager::onStored(Download *download, const QString &failure)
         }
         request->deleteLater();
     }
-    startQueued();
 }
 
 void CustomCacheManager::evictBeyondLimit()

@@ -76,7 +76,21 @@ class TestAlbumImageView : public QObject
 {
     Q_OBJECT
 
+public slots:
+    // What a tile's state part came to hold, by name, each time it changed.
+    void notePartMade()
+    {
+        const auto *item = sender()->property("item").value<QQuickItem *>();
+        if (!item)
+            m_partsMade << QStringLiteral("none");
+        else if (item->findChild<QQuickItem *>(QStringLiteral("coverError")))
+            m_partsMade << QStringLiteral("coverError");
+        else
+            m_partsMade << item->objectName();
+    }
+
 private:
+    QStringList m_partsMade;
     LoopbackHttpServer m_server;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -303,6 +317,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
         QTRY_VERIFY(!find("coverProgress"));
         QVERIFY(!tile->property("showsError").toBool());
+    }
+
+    // A cover that waits for a free download slot shows nothing over the placeholder until its
+    // download starts, then the ring, and at no moment the broken-image sign: the tile's parts
+    // are made only when shown, so a part made by mistake and dropped at once is never seen
+    // on screen but costs a tile a Material button and an icon each time.
+    void waitingCoverNeverMakesTheFailedParts()
+    {
+        const int downloadSlots = 10; // the cache's downloads at once
+        QByteArray tiles = "Row {\n";
+        for (int i = 0; i <= downloadSlots; ++i) {
+            const QString path = QStringLiteral("/cover/queue/%1.jpg").arg(i);
+            m_server.on(path, Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(600));
+            tiles += QStringLiteral("ImageCoverItem { objectName: \"tile%1\"; width: 40; height: 60; baseUrl: \"%2\"; coverUrl: \"%3\" }\n")
+                         .arg(i)
+                         .arg(m_server.baseUrl().toString(), path)
+                         .toUtf8();
+        }
+        show(tiles + "}");
+        // The one tile whose download waits.
+        QQuickItem *last = nullptr;
+        for (int i = 0; i <= downloadSlots; ++i) {
+            QQuickItem *tile = find(QStringLiteral("tile%1").arg(i).toLatin1().constData());
+            QVERIFY(tile);
+            if (!tile->property("busy").toBool()) {
+                QVERIFY2(!last, "only one download waits");
+                last = tile;
+            }
+        }
+        QVERIFY(last);
+        auto *part = last->findChild<QObject *>(QStringLiteral("coverStatePart"));
+        QVERIFY(part);
+        m_partsMade.clear();
+        QVERIFY(connect(part, SIGNAL(itemChanged()), this, SLOT(notePartMade())));
+        QVERIFY(!last->property("showsError").toBool());
+
+        QTRY_VERIFY_WITH_TIMEOUT(last->property("showsCover").toBool(), 10000);
+        QCOMPARE(m_partsMade, QStringList({QStringLiteral("coverProgress"), QStringLiteral("none")}));
     }
 
     // A tile whose cover failed still opens its album wherever it is tapped, the broken-image

@@ -61,10 +61,12 @@ Item {
     readonly property bool canRetry: download !== null && download.status === CachedImageSource.Error
 
     // One loader for the ring and the failed tile's parts: most tiles need neither, and a
-    // tile made during a scroll should cost no more objects than it shows.
+    // tile made during a scroll should cost no more objects than it shows. One binding picks
+    // the part: with a separate `active`, a download that starts turned the loader on while
+    // it still held the failed part, which was then made and dropped at once.
     Loader {
-        active: tile.busy || tile.failed
-        sourceComponent: tile.busy ? ringPart : failedPart
+        objectName: "coverStatePart"
+        sourceComponent: tile.busy ? ringPart : tile.failed ? failedPart : null
     }
 
     // Centred in a box of up to 200 x 200, at the share of it the viewer's ring takes of its own.
