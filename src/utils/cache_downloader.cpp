@@ -6,17 +6,20 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QSet>
+#include <algorithm>
 
 // Lives on the downloader's thread; everything it does runs there.
 class CacheDownloadWorker : public QObject
 {
 public:
-    CacheDownloadWorker(GatheredCalls &reports, CacheFileWriter &writer, CacheDownloader::Limits limits)
-        : m_reports(reports), m_writer(writer), m_limits(limits)
+    CacheDownloadWorker(GatheredCalls &reports, CacheDownloader::Line &line, CacheFileWriter &writer,
+                        CacheDownloader::Limits limits)
+        : m_reports(reports), m_line(line), m_writer(writer), m_limits(limits)
     {
     }
 
-    void start(quint64 id, CacheDownloader::Job job);
+    // Starts waiting downloads while a slot is free.
+    void startWaiting();
     void abortAll();
 
 private:
@@ -29,10 +32,12 @@ private:
     };
 
     QNetworkAccessManager *network();
+    void start(quint64 id, CacheDownloader::Job job);
     void read(Running *run);
     void finish(Running *run);
 
     GatheredCalls &m_reports;
+    CacheDownloader::Line &m_line;
     CacheFileWriter &m_writer;
     const CacheDownloader::Limits m_limits;
     // Made on this thread, at the first download.
@@ -47,8 +52,20 @@ QNetworkAccessManager *CacheDownloadWorker::network()
     return m_network;
 }
 
+void CacheDownloadWorker::startWaiting()
+{
+    quint64 id = 0;
+    CacheDownloader::Job job;
+    while (int(m_running.size()) < m_limits.maxRunning && m_line.takeNext(&id, &job))
+        start(id, std::move(job));
+}
+
 void CacheDownloadWorker::start(quint64 id, CacheDownloader::Job job)
 {
+    m_reports.add([started = job.started] {
+        if (started)
+            started();
+    });
     QNetworkRequest request(job.url);
     request.setTransferTimeout(m_limits.transferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -109,8 +126,14 @@ void CacheDownloadWorker::finish(Running *run)
         error = QStringLiteral("Incomplete image: %1 of %2 bytes").arg(run->received).arg(length.toLongLong());
     reply->deleteLater();
     m_running.remove(run);
+    // Told before the start of the download that takes the slot.
+    m_reports.add([left = std::move(run->job.left)] {
+        if (left)
+            left();
+    });
     m_writer.store(run->job.part, run->job.target, error, std::move(run->job.stored));
     delete run;
+    startWaiting();
 }
 
 void CacheDownloadWorker::abortAll()
@@ -130,7 +153,7 @@ void CacheDownloadWorker::abortAll()
 }
 
 CacheDownloader::CacheDownloader(QObject *owner, CacheFileWriter &writer, Limits limits)
-    : m_reports(owner), m_worker(new CacheDownloadWorker(m_reports, writer, limits))
+    : m_reports(owner), m_worker(new CacheDownloadWorker(m_reports, m_line, writer, limits))
 {
     m_thread.setObjectName(QStringLiteral("CacheDownloads"));
     m_worker->moveToThread(&m_thread);
@@ -142,24 +165,82 @@ CacheDownloader::~CacheDownloader()
     stop();
 }
 
-void CacheDownloader::start(Job job)
+quint64 CacheDownloader::enqueue(Job job, int priority)
 {
-    if (!m_worker)
-        return; // stopped: the owner is going
     const quint64 id = m_nextId++;
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, id, job = std::move(job)]() mutable {
-        worker->start(id, std::move(job));
-    }, Qt::QueuedConnection);
+    if (!m_worker)
+        return id; // stopped: the owner is going
+    m_line.add(id, priority, std::move(job));
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->startWaiting(); }, Qt::QueuedConnection);
+    return id;
+}
+
+void CacheDownloader::setPriority(quint64 id, int priority)
+{
+    m_line.setPriority(id, priority);
+}
+
+bool CacheDownloader::withdraw(quint64 id)
+{
+    return m_line.remove(id);
 }
 
 void CacheDownloader::stop()
 {
     if (!m_worker)
         return;
+    m_line.clear();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->abortAll(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
     m_worker = nullptr;
     m_reports.clear();
+}
+
+void CacheDownloader::Line::add(quint64 id, int priority, Job job)
+{
+    QMutexLocker lock(&m_lock);
+    m_waiting.push_back({id, priority, std::move(job)});
+}
+
+void CacheDownloader::Line::setPriority(quint64 id, int priority)
+{
+    QMutexLocker lock(&m_lock);
+    for (Waiting &waiting : m_waiting) {
+        if (waiting.id == id)
+            waiting.priority = priority;
+    }
+}
+
+bool CacheDownloader::Line::remove(quint64 id)
+{
+    QMutexLocker lock(&m_lock);
+    const auto found = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.id == id; });
+    if (found == m_waiting.end())
+        return false;
+    m_waiting.erase(found);
+    return true;
+}
+
+bool CacheDownloader::Line::takeNext(quint64 *id, Job *job)
+{
+    QMutexLocker lock(&m_lock);
+    auto next = m_waiting.end();
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
+        if (next == m_waiting.end() || it->priority > next->priority)
+            next = it;
+    }
+    if (next == m_waiting.end())
+        return false;
+    *id = next->id;
+    *job = std::move(next->job);
+    m_waiting.erase(next);
+    return true;
+}
+
+void CacheDownloader::Line::clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_waiting.clear();
 }

@@ -1,16 +1,22 @@
 #pragma once
-// The network side of the image cache, on a thread of its own: a download's request is made
-// there, its chunks are read there and handed to the cache's file writer, and its end is handed
-// to the writer to be checked and stored. So covers keep coming while the UI thread is busy
-// (building a row of tiles, drawing a frame), and the UI thread only hands downloads over and
-// hears how far they got and how they ended.
+// The network side of the image cache, on a thread of its own: it keeps the line of downloads
+// waiting for a slot and starts the next one there as soon as one ends; a download's request is
+// made there, its chunks are read there and handed to the cache's file writer, and its end is
+// handed to the writer to be checked and stored. So covers keep coming while the UI thread is
+// busy (building a row of tiles, drawing a frame), and the UI thread only hands downloads over,
+// ranks or takes back the ones still waiting, and hears when each started, how far it got and
+// how it ended.
 //
-// How far a download got is told on the owner's thread, gathered: however many chunks arrive
-// between two turns of the owner's event loop, it hears one report per download, the latest.
+// What the owner hears is told on its thread, gathered and in order: however many chunks
+// arrive between two turns of the owner's event loop, it hears one progress report per
+// download, the latest; a download's end on the network is told before the start of the one
+// that takes its slot.
 
+#include <QMutex>
 #include <QThread>
 #include <QUrl>
 #include <functional>
+#include <vector>
 
 #include "cache_file_writer.h"
 #include "gathered_calls.h"
@@ -22,6 +28,7 @@ class CacheDownloader
 {
 public:
     struct Limits {
+        int maxRunning = 1; // downloads on the network at once
         qint64 maxFileBytes = 0;
         int transferTimeoutMs = 0;
     };
@@ -30,6 +37,10 @@ public:
         QUrl url;
         CacheFileWriter::PartHandle part; // the chunks go here
         QString target;                   // where the checked file is stored
+        // Called on the owner's thread once the download is on the network, and once it has
+        // left it (before it is stored).
+        std::function<void()> started;
+        std::function<void()> left;
         // Called on the owner's thread; `total` is -1 while the size is not known.
         std::function<void(qint64 received, qint64 total)> progress;
         // Called on the owner's thread once the file is stored ("") or removed (why).
@@ -43,14 +54,44 @@ public:
     CacheDownloader(const CacheDownloader &) = delete;
     CacheDownloader &operator=(const CacheDownloader &) = delete;
 
-    // Starts a download on the network thread.
-    void start(Job job);
-    // Aborts the downloads still running, without telling anyone, and ends the thread; what
-    // they handed the writer may still be in its queue.
+    // Hands a download over; it starts once fewer than `maxRunning` run, before the waiting
+    // ones of lower priority and after those of its own priority handed over earlier. Returns
+    // the download's number for the calls below.
+    quint64 enqueue(Job job, int priority);
+    // Ranks a download still waiting anew.
+    void setPriority(quint64 id, int priority);
+    // Takes back a download that has not started; false once it has (it then goes on).
+    bool withdraw(quint64 id);
+    // Aborts the downloads still running and drops the waiting ones, without telling anyone,
+    // and ends the thread; what they handed the writer may still be in its queue.
     void stop();
 
 private:
+    friend class CacheDownloadWorker;
+
+    // The line of downloads waiting for a slot, shared by the owner's and the network thread.
+    class Line
+    {
+    public:
+        void add(quint64 id, int priority, Job job);
+        void setPriority(quint64 id, int priority);
+        bool remove(quint64 id);
+        // The first handed over among those of the highest priority, taken out of the line.
+        bool takeNext(quint64 *id, Job *job);
+        void clear();
+
+    private:
+        struct Waiting {
+            quint64 id;
+            int priority;
+            Job job;
+        };
+        QMutex m_lock;
+        std::vector<Waiting> m_waiting; // in the order handed over
+    };
+
     GatheredCalls m_reports; // how far each download got, for the owner
+    Line m_line;
     QThread m_thread;
     CacheDownloadWorker *m_worker = nullptr;
     quint64 m_nextId = 1;

@@ -2,7 +2,10 @@
 
 void CacheRequest::cancel()
 {
+    if (m_cancelled)
+        return;
     m_cancelled = true;
+    emit cancelled();
 }
 
 void CacheRequest::setPriority(Priority priority)

@@ -36,6 +36,8 @@ public:
 
 signals:
     void priorityChanged();
+    // cancel() was called (once).
+    void cancelled();
     // The download this request waits for has started (hasStarted()).
     void started();
     // `total` is -1 while the size is not known.

@@ -78,7 +78,7 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_writer(this),
-      m_downloader(this, m_writer, {m_config.maxFileBytes, m_config.transferTimeoutMs})
+      m_downloader(this, m_writer, {m_config.maxConcurrentDownloads, m_config.maxFileBytes, m_config.transferTimeoutMs})
 {
     claimFolder();
     m_indexTimer.setSingleShot(true);
@@ -97,8 +97,6 @@ CustomCacheManager::~CustomCacheManager()
     flushIndex();
     const auto downloads = m_downloads;
     m_downloads.clear();
-    m_queue.clear();
-    m_active.clear();
     for (Download *download : downloads) {
         if (download->part)
             QFile::remove(download->part->path);
@@ -254,23 +252,27 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
         return request;
     }
     Download *download = m_downloads.value(url);
-    if (!download) {
+    const bool first = !download;
+    if (first) {
         download = new Download;
         download->url = url;
         download->fileName = fileNameFor(url);
+        download->serial = m_nextSerial++;
         m_downloads.insert(url, download);
-        if (m_queue.isEmpty() && m_active.size() < m_config.maxConcurrentDownloads) {
-            // Nothing waits ahead of it: it goes at once.
-            startDownload(download);
-        } else {
-            m_queue.append(download);
-            QMetaObject::invokeMethod(this, &CustomCacheManager::startQueued, Qt::QueuedConnection);
-        }
     }
     download->waiting.append(request);
-    // Joining a download already on the network.
-    if (download->part)
-        request->markStarted();
+    // The download learns of a waiting request's new priority, or of its end, at once; the
+    // look at who still waits is queued, so a request going away is no longer counted.
+    const auto waitingChanged = [this, url, serial = download->serial] {
+        QMetaObject::invokeMethod(this, [this, url, serial] { onWaitingChanged(url, serial); }, Qt::QueuedConnection);
+    };
+    connect(request, &CacheRequest::priorityChanged, this, waitingChanged);
+    connect(request, &CacheRequest::cancelled, this, waitingChanged);
+    connect(request, &QObject::destroyed, this, waitingChanged);
+    if (first)
+        handOver(download); // it starts at once when a slot is free and nothing waits ahead
+    else if (download->started)
+        request->markStarted(); // joining a download already on the network
     return request;
 }
 
@@ -298,9 +300,21 @@ int CustomCacheManager::waitingPriority(const Download *download)
     return priority;
 }
 
-void CustomCacheManager::dropQueued(Download *download)
+void CustomCacheManager::onWaitingChanged(const QString &url, quint64 serial)
 {
-    m_queue.removeOne(download);
+    Download *download = m_downloads.value(url);
+    if (!download || download->serial != serial || download->started || !download->lineId)
+        return;
+    const int priority = waitingPriority(download);
+    if (priority >= 0)
+        m_downloader.setPriority(download->lineId, priority);
+    else if (m_downloader.withdraw(download->lineId))
+        dropWaiting(download);
+    // Otherwise it started meanwhile and goes on.
+}
+
+void CustomCacheManager::dropWaiting(Download *download)
+{
     m_downloads.remove(download->url);
     for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
         if (request)
@@ -309,32 +323,8 @@ void CustomCacheManager::dropQueued(Download *download)
     delete download;
 }
 
-void CustomCacheManager::startQueued()
+void CustomCacheManager::handOver(Download *download)
 {
-    while (m_active.size() < m_config.maxConcurrentDownloads) {
-        // The first asked among those of the highest priority; on the way, the downloads
-        // nobody waits for any more leave the queue.
-        Download *next = nullptr;
-        int best = -1;
-        const QList<Download *> queued = m_queue;
-        for (Download *download : queued) {
-            const int priority = waitingPriority(download);
-            if (priority < 0)
-                dropQueued(download);
-            else if (priority > best)
-                best = priority, next = download;
-        }
-        if (!next)
-            return;
-        m_queue.removeOne(next);
-        startDownload(next);
-    }
-}
-
-void CustomCacheManager::startDownload(Download *download)
-{
-    m_active.append(download);
-    download->serial = m_nextSerial++;
     const QUrl url(download->url);
     const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -344,11 +334,23 @@ void CustomCacheManager::startDownload(Download *download)
         return;
     }
     download->part = CacheFileWriter::newPart(target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
-    m_downloader.start({url, download->part, target,
-                        [this, address = download->url, serial = download->serial](qint64 received, qint64 total) {
-                            onProgress(address, serial, received, total);
-                        },
-                        [this, download](const QString &failure) { onStored(download, failure); }});
+    const QString address = download->url;
+    const quint64 serial = download->serial;
+    download->lineId = m_downloader.enqueue(
+        {url, download->part, target, [this, address, serial] { onStarted(address, serial); },
+         [this] { --m_onNetwork; },
+         [this, address, serial](qint64 received, qint64 total) { onProgress(address, serial, received, total); },
+         [this, download](const QString &failure) { onStored(download, failure); }},
+        waitingPriority(download));
+}
+
+void CustomCacheManager::onStarted(const QString &url, quint64 serial)
+{
+    ++m_onNetwork;
+    Download *download = m_downloads.value(url);
+    if (!download || download->serial != serial)
+        return;
+    download->started = true;
     for (const QPointer<CacheRequest> &request : std::as_const(download->waiting)) {
         if (request)
             request->markStarted();
@@ -369,8 +371,6 @@ void CustomCacheManager::onProgress(const QString &url, quint64 serial, qint64 r
 
 void CustomCacheManager::onStored(Download *download, const QString &failure)
 {
-    // The slot is free once the file is stored; a new ask for the address waited for this file.
-    m_active.removeOne(download);
     QString path;
     if (failure.isEmpty()) {
         path = m_config.folder + QLatin1Char('/') + download->fileName;
@@ -385,10 +385,6 @@ void CustomCacheManager::onStored(Download *download, const QString &failure)
     m_downloads.remove(download->url);
     const auto waiting = download->waiting;
     delete download;
-    // The freed slot goes to the next download before the waiting tiles hear of this file:
-    // what they do with it (their picture asked for, their ring dropped) takes the UI thread a
-    // while, and the network should not wait for it.
-    startQueued();
     for (const QPointer<CacheRequest> &request : waiting) {
         if (!request)
             continue;
@@ -454,9 +450,10 @@ void CustomCacheManager::deleteLeftoverTrash()
 
 void CustomCacheManager::emptyCache()
 {
-    // The running downloads' partial files stay in use: they are kept, or brought back.
+    // The partial files of the downloads handed over stay in use: they are kept, or brought
+    // back (one that has not started yet has none so far).
     QStringList running;
-    for (const Download *download : std::as_const(m_active)) {
+    for (const Download *download : std::as_const(m_downloads)) {
         if (download->part)
             running << QFileInfo(download->part->path).fileName();
     }

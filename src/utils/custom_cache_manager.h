@@ -12,10 +12,12 @@
 // An ask that finds a free slot and nobody waiting starts at once, so a burst of asks (tiles made
 // one after another) has its first downloads on the network while the rest are still asked.
 //
-// The network work runs on a thread of its own (CacheDownloader) and the file work (a
-// download's writing, checking and moving into place, and the index's writing) on a worker
-// (CacheFileWriter); the UI thread only hands the downloads over, passes on their progress and
-// records the stored files.
+// The network work runs on a thread of its own (CacheDownloader), which also keeps the line of
+// waiting downloads, so a slot is refilled the moment a download ends; the file work (a
+// download's writing, checking and moving into place, and the index's writing) runs on a worker
+// (CacheFileWriter). The UI thread hands each download over when it is first asked for, ranks
+// it anew or takes it back while it waits, passes on its start and progress and records the
+// stored files.
 
 #include <QDateTime>
 #include <QHash>
@@ -89,7 +91,8 @@ public:
     // change).
     void flushIndex();
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    int downloadsInFlight() const { return int(m_active.size()); }
+    // Downloads on the network, as this thread last heard.
+    int downloadsInFlight() const { return m_onNetwork; }
 
     static QString fileNameFor(const QString &url);
 
@@ -103,8 +106,10 @@ private:
         QString url;
         QString fileName; // fileNameFor(url), worked out once
         quint64 serial = 0; // tells this download from a later one of the same address
+        quint64 lineId = 0; // the downloader's number for it
+        bool started = false; // on the network (or past it)
         QList<QPointer<CacheRequest>> waiting;
-        CacheFileWriter::PartHandle part; // from its hand-over to the network until it is stored
+        CacheFileWriter::PartHandle part; // from its hand-over to the downloader until it is stored
     };
 
     void claimFolder();
@@ -119,23 +124,25 @@ private:
     void scheduleIndexWrite();
     void writeIndexInBackground();
     static void writeIndexFile(const QHash<QString, Entry> &entries, const QString &path, const QString &folder);
-    void startQueued();
     // The highest priority of the requests still waiting for a download; -1 when none waits.
     static int waitingPriority(const Download *download);
+    // A waiting request changed its priority or stopped waiting: the download, while it has
+    // not started, is ranked anew or, when nobody waits for it any more, taken back.
+    void onWaitingChanged(const QString &url, quint64 serial);
     // Forgets a download that never started.
-    void dropQueued(Download *download);
-    void startDownload(Download *download);
+    void dropWaiting(Download *download);
+    void handOver(Download *download);
+    void onStarted(const QString &url, quint64 serial);
     void onProgress(const QString &url, quint64 serial, qint64 received, qint64 total);
-    // Frees the download's slot and tells the waiting requests.
+    // Records the stored file and tells the waiting requests.
     void onStored(Download *download, const QString &failure);
     void evictBeyondLimit();
 
     Config m_config;
     std::function<QDateTime()> m_clock;
     QHash<QString, Entry> m_entries;
-    QHash<QString, Download *> m_downloads; // by address, queued or running
-    QList<Download *> m_queue; // waiting to start, in the order asked
-    QList<Download *> m_active;
+    QHash<QString, Download *> m_downloads; // by address, waiting, running or being stored
+    int m_onNetwork = 0;
     CacheFileWriter m_writer;
     CacheDownloader m_downloader; // after the writer, which it hands the chunks to
     quint64 m_nextSerial = 1;

@@ -22,6 +22,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -326,27 +327,27 @@ private slots:
     void waitingCoverNeverMakesTheFailedParts()
     {
         const int downloadSlots = 10; // the cache's downloads at once
-        QByteArray tiles = "Row {\n";
+        QByteArray row = "Row {\n";
         for (int i = 0; i <= downloadSlots; ++i) {
             const QString path = QStringLiteral("/cover/queue/%1.jpg").arg(i);
             m_server.on(path, Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(600));
-            tiles += QStringLiteral("ImageCoverItem { objectName: \"tile%1\"; width: 40; height: 60; baseUrl: \"%2\"; coverUrl: \"%3\" }\n")
+            row += QStringLiteral("ImageCoverItem { objectName: \"tile%1\"; width: 40; height: 60; baseUrl: \"%2\"; coverUrl: \"%3\" }\n")
                          .arg(i)
                          .arg(m_server.baseUrl().toString(), path)
                          .toUtf8();
         }
-        show(tiles + "}");
-        // The one tile whose download waits.
-        QQuickItem *last = nullptr;
+        show(row + "}");
+        QList<QQuickItem *> tiles;
         for (int i = 0; i <= downloadSlots; ++i) {
-            QQuickItem *tile = find(QStringLiteral("tile%1").arg(i).toLatin1().constData());
-            QVERIFY(tile);
-            if (!tile->property("busy").toBool()) {
-                QVERIFY2(!last, "only one download waits");
-                last = tile;
-            }
+            tiles << find(QStringLiteral("tile%1").arg(i).toLatin1().constData());
+            QVERIFY(tiles.last());
         }
-        QVERIFY(last);
+        const auto busyTiles = [&] {
+            return std::count_if(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) { return t->property("busy").toBool(); });
+        };
+        QTRY_COMPARE(busyTiles(), downloadSlots);
+        // The one tile whose download waits.
+        QQuickItem *last = *std::find_if(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) { return !t->property("busy").toBool(); });
         auto *part = last->findChild<QObject *>(QStringLiteral("coverStatePart"));
         QVERIFY(part);
         m_partsMade.clear();

@@ -389,8 +389,9 @@ private slots:
     }
 
     // The downloads go on while the cache's own thread is busy (drawing a frame, making a row of
-    // tiles): covers asked for before a long step of that thread are fetched and stored by its
-    // end, and at its next turn their requests are told, with nothing left to wait for.
+    // tiles): covers asked for before a long step of that thread, more than may download at
+    // once, are fetched and stored by its end (a slot is refilled without that thread), and at
+    // its next turn their requests are told, with nothing left to wait for.
     void downloadsGoOnWhileTheOwnersThreadIsBusy()
     {
         // A server of its own thread, so that it answers while this one is blocked.
@@ -400,7 +401,7 @@ private slots:
         onServerThread.moveToThread(&serverThread);
         LoopbackHttpServer *server = nullptr;
         QStringList paths;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 14; ++i)
             paths << QStringLiteral("/busy/%1.jpg").arg(i);
         QMetaObject::invokeMethod(&onServerThread, [&] {
             server = new LoopbackHttpServer;
@@ -438,9 +439,10 @@ private slots:
         }
     }
 
-    // A request tells whether its download is on the network: the first ten start at once, the
-    // eleventh waits for a slot and starts when one frees, a second ask for a running download
-    // has started already, and a stored file never starts a download.
+    // A request tells whether its download is on the network: the first ten start at once (as
+    // soon as the network thread has taken them), the eleventh waits for a slot and starts when
+    // one frees, a second ask for a running download has started already, and a stored file
+    // never starts a download.
     void requestsTellWhenTheirDownloadStarts()
     {
         auto cache = makeCache();
@@ -456,9 +458,10 @@ private slots:
         QSignalSpy lateDone(late, &CacheRequest::finished);
         bool startedWhenDone = false;
         connect(late, &CacheRequest::finished, this, [&] { startedWhenDone = late->hasStarted(); });
-        CacheRequest *joining = cache->getImage(url(QStringLiteral("/slots/0.jpg")));
         for (CacheRequest *request : std::as_const(running))
-            QVERIFY(request->hasStarted());
+            QTRY_VERIFY(request->hasStarted());
+        QCOMPARE(cache->downloadsInFlight(), 10);
+        CacheRequest *joining = cache->getImage(url(QStringLiteral("/slots/0.jpg")));
         QVERIFY(joining->hasStarted());
         QVERIFY(!late->hasStarted());
 
