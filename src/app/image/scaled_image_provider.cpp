@@ -75,7 +75,7 @@ private:
 ScaledImageProvider::ScaledImageProvider()
 {
     // Enough threads for a screenful of covers at once, while leaving a core to the frames.
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
     m_pool.setObjectName(QStringLiteral("ScaledImages"));
 }
 
