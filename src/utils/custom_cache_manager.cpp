@@ -261,14 +261,14 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
         m_downloads.insert(url, download);
     }
     download->waiting.append(request);
-    // The download learns of a waiting request's new priority, or of its end, at once; the
-    // look at who still waits is queued, so a request going away is no longer counted.
-    const auto waitingChanged = [this, url, serial = download->serial] {
-        QMetaObject::invokeMethod(this, [this, url, serial] { onWaitingChanged(url, serial); }, Qt::QueuedConnection);
-    };
+    // The download learns of a waiting request's new priority, or of its end, at once (so a
+    // prefetch ranked Low right after the ask never starts ahead of a cover in view). For a
+    // request going away the look at who still waits is queued, so that it is no longer counted.
+    const quint64 serial = download->serial;
+    const auto waitingChanged = [this, url, serial] { onWaitingChanged(url, serial); };
     connect(request, &CacheRequest::priorityChanged, this, waitingChanged);
     connect(request, &CacheRequest::cancelled, this, waitingChanged);
-    connect(request, &QObject::destroyed, this, waitingChanged);
+    connect(request, &QObject::destroyed, this, waitingChanged, Qt::QueuedConnection);
     if (first)
         handOver(download); // it starts at once when a slot is free and nothing waits ahead
     else if (download->started)
