@@ -165,14 +165,12 @@ CacheDownloader::~CacheDownloader()
     stop();
 }
 
-quint64 CacheDownloader::enqueue(Job job, int priority)
+void CacheDownloader::enqueue(quint64 id, Job job, int priority)
 {
-    const quint64 id = m_nextId++;
     if (!m_worker)
-        return id; // stopped: the owner is going
+        return; // stopped: the owner is going
     m_line.add(id, priority, std::move(job));
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->startWaiting(); }, Qt::QueuedConnection);
-    return id;
 }
 
 void CacheDownloader::setPriority(quint64 id, int priority)
@@ -204,19 +202,22 @@ void CacheDownloader::Line::add(quint64 id, int priority, Job job)
     m_waiting.push_back({id, priority, std::move(job)});
 }
 
+std::vector<CacheDownloader::Line::Waiting>::iterator CacheDownloader::Line::find(quint64 id)
+{
+    return std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.id == id; });
+}
+
 void CacheDownloader::Line::setPriority(quint64 id, int priority)
 {
     QMutexLocker lock(&m_lock);
-    for (Waiting &waiting : m_waiting) {
-        if (waiting.id == id)
-            waiting.priority = priority;
-    }
+    if (const auto found = find(id); found != m_waiting.end())
+        found->priority = priority;
 }
 
 bool CacheDownloader::Line::remove(quint64 id)
 {
     QMutexLocker lock(&m_lock);
-    const auto found = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.id == id; });
+    const auto found = find(id);
     if (found == m_waiting.end())
         return false;
     m_waiting.erase(found);

@@ -54,10 +54,10 @@ public:
     CacheDownloader(const CacheDownloader &) = delete;
     CacheDownloader &operator=(const CacheDownloader &) = delete;
 
-    // Hands a download over; it starts once fewer than `maxRunning` run, before the waiting
-    // ones of lower priority and after those of its own priority handed over earlier. Returns
-    // the download's number for the calls below.
-    quint64 enqueue(Job job, int priority);
+    // Hands a download over under the owner's number for it (rising, one per download); it
+    // starts once fewer than `maxRunning` run, before the waiting ones of lower priority and
+    // after those of its own priority handed over earlier.
+    void enqueue(quint64 id, Job job, int priority);
     // Ranks a download still waiting anew.
     void setPriority(quint64 id, int priority);
     // Takes back a download that has not started; false once it has (it then goes on).
@@ -86,6 +86,9 @@ private:
             int priority;
             Job job;
         };
+        // The waiting download of that number, or the end; under the lock.
+        std::vector<Waiting>::iterator find(quint64 id);
+
         QMutex m_lock;
         std::vector<Waiting> m_waiting; // in the order handed over
     };
@@ -94,5 +97,4 @@ private:
     Line m_line;
     QThread m_thread;
     CacheDownloadWorker *m_worker = nullptr;
-    quint64 m_nextId = 1;
 };

@@ -303,14 +303,15 @@ int CustomCacheManager::waitingPriority(const Download *download)
 void CustomCacheManager::onWaitingChanged(const QString &url, quint64 serial)
 {
     Download *download = m_downloads.value(url);
-    if (!download || download->serial != serial || download->started || !download->lineId)
+    if (!download || download->serial != serial || download->started)
         return;
     const int priority = waitingPriority(download);
     if (priority >= 0)
-        m_downloader.setPriority(download->lineId, priority);
-    else if (m_downloader.withdraw(download->lineId))
+        m_downloader.setPriority(serial, priority);
+    else if (m_downloader.withdraw(serial))
         dropWaiting(download);
-    // Otherwise it started meanwhile and goes on.
+    // Otherwise it started meanwhile and goes on (or, not being a web address, was never
+    // handed over and is failing already).
 }
 
 void CustomCacheManager::dropWaiting(Download *download)
@@ -336,7 +337,8 @@ void CustomCacheManager::handOver(Download *download)
     download->part = CacheFileWriter::newPart(target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
     const QString address = download->url;
     const quint64 serial = download->serial;
-    download->lineId = m_downloader.enqueue(
+    m_downloader.enqueue(
+        serial,
         {url, download->part, target, [this, address, serial] { onStarted(address, serial); },
          [this] { --m_onNetwork; },
          [this, address, serial](qint64 received, qint64 total) { onProgress(address, serial, received, total); },

@@ -105,8 +105,8 @@ private:
     struct Download {
         QString url;
         QString fileName; // fileNameFor(url), worked out once
-        quint64 serial = 0; // tells this download from a later one of the same address
-        quint64 lineId = 0; // the downloader's number for it
+        // Tells this download from a later one of the same address; the downloader knows it by it.
+        quint64 serial = 0;
         bool started = false; // on the network (or past it)
         QList<QPointer<CacheRequest>> waiting;
         CacheFileWriter::PartHandle part; // from its hand-over to the downloader until it is stored

@@ -35,14 +35,15 @@ int roundedUpShare(int side, int denominator)
 
 // A JPEG file by the fast decoder, as `decode` plans it; null when that decoder does not take
 // the file.
-QImage readJpeg(QByteArrayView bytes, QSize full, QSize box, Fill fill)
+QImage readJpeg(QByteArrayView bytes, const TurboJpegReader::Header &header, QSize box, Fill fill)
 {
+    const QSize full = header.size;
     const Plan decode = plan(full, box, fill, true);
     const QSize target = decode.size.isValid() ? decode.size : full;
     // The decoder's picture has its sides rounded up; a planned clip keeps only the region
     // whose sides divide by the scale.
     const QSize scaled(roundedUpShare(full.width(), decode.scale), roundedUpShare(full.height(), decode.scale));
-    QImage image = TurboJpegReader::decode(bytes, decode.scale, decode.clip.isNull() ? scaled : target);
+    QImage image = TurboJpegReader::decode(bytes, header, decode.scale, decode.clip.isNull() ? scaled : target);
     if (!image.isNull() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -86,11 +87,11 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
             // Mapped, not copied: the decoder reads the file's pages once.
             if (const uchar *mapped = file.map(0, file.size())) {
                 const QByteArrayView bytes(mapped, file.size());
-                if (const auto full = TurboJpegReader::size(bytes)) {
-                    QImage image = readJpeg(bytes, *full, box, fill);
+                if (const auto header = TurboJpegReader::header(bytes)) {
+                    QImage image = readJpeg(bytes, *header, box, fill);
                     if (!image.isNull()) {
                         if (fullSize)
-                            *fullSize = *full;
+                            *fullSize = header->size;
                         return image;
                     }
                 }

@@ -26,32 +26,6 @@ tjhandle threadHandle()
     return own.handle;
 }
 
-struct Header {
-    int width = 0;
-    int height = 0;
-    int colourSpace = 0;
-};
-
-std::optional<Header> readHeader(tjhandle handle, QByteArrayView bytes)
-{
-    // Qt's reader looks at any file; this one only at what starts like a JPEG.
-    if (!handle || bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8)
-        return std::nullopt;
-    Header header;
-    int subsampling = 0;
-    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char *>(bytes.data()),
-                            static_cast<unsigned long>(bytes.size()), &header.width, &header.height,
-                            &subsampling, &header.colourSpace)
-        != 0)
-        return std::nullopt;
-    if (header.width <= 0 || header.height <= 0)
-        return std::nullopt;
-    // CMYK and YCCK files need Qt's inversion of Adobe's stored values.
-    if (header.colourSpace == TJCS_CMYK || header.colourSpace == TJCS_YCCK)
-        return std::nullopt;
-    return header;
-}
-
 } // namespace
 
 bool available()
@@ -59,28 +33,41 @@ bool available()
     return true;
 }
 
-std::optional<QSize> size(QByteArrayView bytes)
+std::optional<Header> header(QByteArrayView bytes)
 {
-    const auto header = readHeader(threadHandle(), bytes);
-    if (!header)
+    // Qt's reader looks at any file; this one only at what starts like a JPEG.
+    tjhandle handle = threadHandle();
+    if (!handle || bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8)
         return std::nullopt;
-    return QSize(header->width, header->height);
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourSpace = 0;
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char *>(bytes.data()),
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colourSpace)
+        != 0)
+        return std::nullopt;
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    // CMYK and YCCK files need Qt's inversion of Adobe's stored values.
+    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
+        return std::nullopt;
+    return Header{QSize(width, height), colourSpace == TJCS_GRAY};
 }
 
-QImage decode(QByteArrayView bytes, int denominator, QSize keep)
+QImage decode(QByteArrayView bytes, const Header &header, int denominator, QSize keep)
 {
     tjhandle handle = threadHandle();
-    const auto header = readHeader(handle, bytes);
-    if (!header || (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8))
+    if (!handle || (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8))
         return {};
     const tjscalingfactor factor{1, denominator};
-    const int width = TJSCALED(header->width, factor);
-    const int height = TJSCALED(header->height, factor);
+    const int width = TJSCALED(header.size.width(), factor);
+    const int height = TJSCALED(header.size.height(), factor);
     if (keep.width() <= 0 || keep.height() <= 0 || keep.width() > width || keep.height() > height)
         return {};
 
     // Grey files stay one byte a pixel, as Qt decodes them.
-    const bool grey = header->colourSpace == TJCS_GRAY;
+    const bool grey = header.grey;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     const int colourFormat = TJPF_BGRX;
 #else
@@ -116,12 +103,12 @@ bool available()
     return false;
 }
 
-std::optional<QSize> size(QByteArrayView)
+std::optional<Header> header(QByteArrayView)
 {
     return std::nullopt;
 }
 
-QImage decode(QByteArrayView, int, QSize)
+QImage decode(QByteArrayView, const Header &, int, QSize)
 {
     return {};
 }

@@ -15,12 +15,16 @@ namespace TurboJpegReader {
 // Whether the library was built in; without it every call finds nothing.
 bool available();
 
-// The picture's size, when `bytes` hold a JPEG this reader decodes.
-std::optional<QSize> size(QByteArrayView bytes);
+// What the file's header says, when `bytes` hold a JPEG this reader decodes.
+struct Header {
+    QSize size;
+    bool grey = false;
+};
+std::optional<Header> header(QByteArrayView bytes);
 
-// Decodes `bytes` at 1/denominator (1, 2, 4 or 8) and keeps the top-left `keep` of it (no
-// larger than the scaled picture, whose sides are rounded up). A null image on any error or
-// warning.
-QImage decode(QByteArrayView bytes, int denominator, QSize keep);
+// Decodes `bytes` (whose `header` was read) at 1/denominator (1, 2, 4 or 8) and keeps the
+// top-left `keep` of it (no larger than the scaled picture, whose sides are rounded up). A
+// null image on any error or warning.
+QImage decode(QByteArrayView bytes, const Header &header, int denominator, QSize keep);
 
 } // namespace TurboJpegReader
