@@ -595,6 +595,111 @@ private slots:
                                 .arg(standingOut).arg(area.width() * area.height()).arg(best, 0, 'f', 2)));
     }
 
+    // A shown cover has the scrim and the rounded corners painted in, and looks as the items
+    // that draw them would: side by side with a cover of the same colour under those items, in
+    // the light theme, then in the dark one after the glide.
+    void finishedCoverLooksAsTheDrawnLook()
+    {
+        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        QTRY_VERIFY(!ThemeProvider::instance()->gliding());
+        const QColor coverColour(90, 110, 70);
+        m_server.on(QStringLiteral("/cover/look.png"), Response::bytes(solidPng(coverColour, QSize(200, 300)), "image/png"));
+        show(QStringLiteral(R"(
+            Rectangle {
+                anchors.fill: parent
+                color: ThemeProvider.background
+                ImageCoverItem {
+                    id: tile
+                    objectName: "tile"
+                    x: 20; y: 20; width: 200; height: 300
+                    cornerRadius: 12
+                    title: "秀人网 第一千二百期 海边的午后 高清写真全集 第二辑"
+                    baseUrl: "%1"
+                    coverUrl: "/cover/look.png"
+                }
+                Item {
+                    objectName: "drawn"
+                    x: 260; y: 20; width: 200; height: 300
+                    clip: true
+                    Rectangle { anchors.fill: parent; color: "%2" }
+                    TitleScrim {
+                        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                        height: tile.scrimHeight
+                    }
+                    Text {
+                        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                        text: tile.title
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.weight: 800
+                        font.pixelSize: Math.max(1, 0.014 * tile.windowHeight)
+                        lineHeightMode: Text.ProportionalHeight
+                        lineHeight: 1.2
+                        color: ThemeProvider.primaryText
+                    }
+                    CornerMask { radius_: 12 }
+                }
+            })")
+                 .arg(m_server.baseUrl().toString(), coverColour.name())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QQuickItem *drawn = find("drawn");
+        QVERIFY(tile && drawn);
+        QQuickItem *scrim = tile->findChild<QQuickItem *>(QStringLiteral("coverTitleScrim"));
+        QQuickItem *mask = tile->findChild<QQuickItem *>(QStringLiteral("coverCornerMask"));
+        QQuickItem *cover = tile->findChild<QQuickItem *>(QStringLiteral("coverImage"));
+        QVERIFY(scrim && mask && cover);
+
+        const auto compareSides = [&] {
+            const QImage shot = m_window->grabWindow();
+            const QRect left = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height())).toAlignedRect();
+            int apart = 0;
+            for (int y = 0; y < left.height(); ++y) {
+                for (int x = 0; x < left.width(); ++x) {
+                    const QColor a = shot.pixelColor(left.x() + x, left.y() + y);
+                    const QColor b = shot.pixelColor(left.x() + 240 + x, left.y() + y);
+                    apart += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                       std::abs(a.blue() - b.blue())}) > 10;
+                }
+            }
+            // A corner's edge may be smoothed a shade apart; no more than that (square corners
+            // would leave over a hundred pixels apart, a missing scrim thousands).
+            return apart <= 24 ? QString() : QStringLiteral("%1 pixels apart").arg(apart);
+        };
+
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
+        // The look comes from the picture alone.
+        QVERIFY(!scrim->isVisible());
+        QVERIFY(!mask->isVisible());
+        QTest::qWait(50);
+        QString fault = compareSides();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysDark);
+        ThemeProvider::instance()->notify();
+        // The cover is decoded again in the new colours (as for a new size); while the page
+        // glides, the items draw the look in the colours of the moment over it.
+        QVERIFY(ThemeProvider::instance()->gliding());
+        QVERIFY(scrim->isVisible());
+        QTRY_VERIFY(tile->property("showsCover").toBool() || !ThemeProvider::instance()->gliding());
+        if (ThemeProvider::instance()->gliding()) {
+            QVERIFY(scrim->isVisible());
+            QVERIFY(mask->isVisible());
+        }
+        QTRY_VERIFY(!ThemeProvider::instance()->gliding());
+        const QString dark = ThemeProvider::instance()->background().name().mid(1);
+        QTRY_VERIFY(tile->property("showsCover").toBool());
+        QVERIFY2(cover->property("source").toString().contains(dark), qPrintable(cover->property("source").toString()));
+        QVERIFY(!scrim->isVisible());
+        QVERIFY(!mask->isVisible());
+        QTest::qWait(50);
+        fault = compareSides();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     // Texts drawn over pictures keep their colours and stay readable: a tile's title in the
     // primary colour over a cover of that very colour, and the running notice over a tile of
     // its own text colour. Most of what lies under them stands apart from their colour (3:1 or

@@ -290,8 +290,17 @@ private slots:
     // A tile laid out by anchors gets its size only once its parts are complete. A cover already
     // in the cache must still be decoded once, at the tile's size: asked for earlier, it would
     // be decoded at full size first and then again.
+    void storedCoverIsDecodedOnceAtTheTilesSize_data()
+    {
+        // A titled tile's cover carries the scrim's height, known once the title is laid out.
+        QTest::addColumn<bool>("titled");
+        QTest::addRow("without a title") << false;
+        QTest::addRow("with a title") << true;
+    }
+
     void storedCoverIsDecodedOnceAtTheTilesSize()
     {
+        QFETCH(bool, titled);
         // A cover the feed has shown, so it is stored.
         QString coverAddress;
         for (QQuickItem *tile : covers(feed(0))) {
@@ -348,15 +357,16 @@ private slots:
         bare.reset();
 
         counter.resolved = 0;
-        auto holder = make(R"(
+        auto holder = make(QByteArray(R"(
             import QtQuick
             import Fotarium
             Item {
                 width: 150
                 height: 225
                 property alias target: tile
-                ImageCoverItem { id: tile; anchors.fill: parent; showTitle: false }
-            })", {{"baseUrl", QString()}, {"coverUrl", coverAddress}});
+                ImageCoverItem { id: tile; anchors.fill: parent; showTitle: )") + (titled ? "true" : "false")
+                               + "; title: \"秀人网 第一千二百期 海边的午后 高清写真全集\" }\n}",
+                           {{"baseUrl", QString()}, {"coverUrl", coverAddress}});
         auto *tile = holder->property("target").value<QQuickItem *>();
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 10000);
         QCOMPARE(counter.resolved, perAsk);

@@ -1,5 +1,6 @@
 #include "scaled_image_provider.h"
 
+#include "cover_look.h"
 #include "scaled_image_reader.h"
 
 #include <QFutureWatcher>
@@ -85,14 +86,22 @@ ScaledImageProvider::~ScaledImageProvider()
     m_pool.waitForDone();
 }
 
-// `id` is "<fit|crop|cover>/<percent-encoded path>".
+// `id` is "<fit|crop|cover>/<percent-encoded path>", or "cover,<look>/<path>" for a cover
+// with its tile's look painted in (CoverLook).
 QQuickImageResponse *ScaledImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
-    const auto fill = fillOf(QStringView(id).left(std::max<qsizetype>(slash, 0)));
+    const QStringView head = QStringView(id).left(std::max<qsizetype>(slash, 0));
+    const qsizetype comma = head.indexOf(QLatin1Char(','));
+    const auto fill = fillOf(head.left(comma < 0 ? head.size() : comma));
+    const std::optional<CoverLook> look =
+        fill == ScaledImageReader::Fill::Cover && comma >= 0 ? CoverLook::fromTag(head.mid(comma + 1)) : std::nullopt;
     const QString path = slash < 0 ? QString() : QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
-    return new ScaledImageResponse(QtConcurrent::run(&m_pool, [path, requestedSize, fill] {
-        return path.isEmpty() ? QImage() : ScaledImageReader::read(path, requestedSize, fill);
+    return new ScaledImageResponse(QtConcurrent::run(&m_pool, [path, requestedSize, fill, look] {
+        if (path.isEmpty())
+            return QImage();
+        QImage image = ScaledImageReader::read(path, requestedSize, fill);
+        return look ? look->finish(std::move(image), requestedSize) : image;
     }));
 }
 
@@ -115,4 +124,10 @@ QUrl ScaledImage::source(const QUrl &file, int fillMode) const
 QUrl ScaledImage::coverSource(const QUrl &file) const
 {
     return providerUrl(coverTag, file);
+}
+
+QUrl ScaledImage::coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare) const
+{
+    const CoverLook look{pageColor.rgb(), scrimShare, cornerShare};
+    return providerUrl(coverTag + QLatin1Char(',') + look.tag(), file);
 }

@@ -4,6 +4,7 @@
 //
 //   Image { source: ScaledImage.source(localUrl, Image.PreserveAspectFit); sourceSize: Qt.size(width, height) }
 //   Image { source: ScaledImage.coverSource(localUrl); sourceSize: Qt.size(width, height) }
+//   Image { source: ScaledImage.coverSource(localUrl, pageColor, scrimShare, cornerShare); ... }
 //
 // Qt hands the provider `sourceSize` times the window's device pixel ratio and shows the
 // result at its size divided by that ratio, so a picture is as sharp as the screen allows.
@@ -12,6 +13,7 @@
 // that meets a screenful of covers at once would wait on it.
 // The provider is added to an engine when its QML first uses ScaledImage.
 
+#include <QColor>
 #include <QObject>
 #include <QQuickAsyncImageProvider>
 #include <QThreadPool>
@@ -53,4 +55,8 @@ public:
     // The same for a grid's cover: the tile filled, decoded at exactly its size so that it is
     // drawn 1:1.
     Q_INVOKABLE QUrl coverSource(const QUrl &file) const;
+    // The same with the tile's look painted into the picture (CoverLook): the page colour,
+    // the title's scrim as a share of the tile's height, the corners' radius as a share of
+    // its width.
+    Q_INVOKABLE QUrl coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare) const;
 };

@@ -45,6 +45,7 @@ ThemeProvider::ThemeProvider(QObject *parent) : QObject(parent)
         m_shown = t >= 1.0 ? m_palette : mixed(m_glideFrom, m_palette, t);
         emit coloursChanged();
     });
+    connect(&m_glide, &QAbstractAnimation::stateChanged, this, &ThemeProvider::glidingChanged);
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
 }

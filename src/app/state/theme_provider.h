@@ -32,6 +32,10 @@ class ThemeProvider : public QObject
     Q_PROPERTY(QColor onSurface READ shownOnSurface NOTIFY coloursChanged)
     Q_PROPERTY(QColor error READ shownError NOTIFY coloursChanged)
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
+    // The page colour a glide ends on (pictures that bake the page colour in use it), and
+    // whether a glide is under way.
+    Q_PROPERTY(QColor settledBackground READ background NOTIFY changed)
+    Q_PROPERTY(bool gliding READ gliding NOTIFY glidingChanged)
 
 public:
     static ThemeProvider *instance();
@@ -60,6 +64,7 @@ public:
     QColor onSurface() const { return m_palette.onSurface; }
     QColor error() const { return m_palette.error; }
     int transitionMs() const { return 200; }
+    bool gliding() const { return m_glide.state() == QAbstractAnimation::Running; }
 
     // The colours as they are drawn at this moment of a glide.
     const ColorPalette &shownPalette() const { return m_shown; }
@@ -83,6 +88,7 @@ signals:
     void changed();
     // The drawn colours moved (every step of a glide).
     void coloursChanged();
+    void glidingChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

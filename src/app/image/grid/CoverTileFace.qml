@@ -10,6 +10,10 @@ import Fotarium
 // broken-image sign included, go to the grid around it (which opens the album); a failed
 // download is fetched again through the small button in the top corner. A grid makes one of
 // these per album in view, so it holds no more objects than it shows.
+//
+// The scrim under the title and the rounded corners are painted into the decoded cover
+// (CoverLook), so a shown cover is drawn as one opaque picture; the items that draw them
+// stand in while the theme glides to new colours, and the scrim while there is no cover.
 Item {
     id: tile
     objectName: "coverTile"
@@ -17,7 +21,6 @@ Item {
     property string title
     property bool showTitle: true
     property real cornerRadius: 4
-    property color pageColor: ThemeProvider.background
     // The cover's download. A grid hands in the one its cell started as soon as the cell was
     // made (cells are made in reading order, the tiles later and in no set order).
     property CachedImageSource download: null
@@ -28,6 +31,15 @@ Item {
     readonly property alias imageStatus: cover.status
     readonly property bool showsCover: cover.status === Image.Ready
     readonly property bool showsError: failed
+    // The cover shows with the look painted in, in the colours in force.
+    readonly property bool showsFinishedCover: showsCover && !ThemeProvider.gliding
+
+    // Set once the tile is complete, when its size and its title's layout are final: the
+    // cover carries the scrim's height, and one asked for before would be decoded twice.
+    property bool laidOut: false
+    Component.onCompleted: laidOut = true
+    readonly property bool titled: titleText.visible && tile.title !== ""
+    readonly property real scrimHeight: titleText.height + titleText.font.pixelSize
 
     clip: true
 
@@ -38,8 +50,11 @@ Item {
         // Asked for once the tile has its size: a tile laid out by anchors gets it only after
         // its parts are complete, and a cover asked for before that would be decoded at full
         // size, then again at the tile's.
-        source: tile.width > 0 && tile.height > 0 && tile.download
-                && tile.download.status === CachedImageSource.Ready ? ScaledImage.coverSource(tile.download.localUrl) : ""
+        source: tile.laidOut && tile.width > 0 && tile.height > 0 && tile.download
+                && tile.download.status === CachedImageSource.Ready
+                ? ScaledImage.coverSource(tile.download.localUrl, ThemeProvider.settledBackground,
+                                          tile.titled ? tile.scrimHeight / tile.height : 0, tile.cornerRadius / tile.width)
+                : ""
         // Decoded at the tile's size times the screen's pixel ratio (sharp on a HiDPI screen),
         // on the provider's threads, so it is drawn without scaling. One binding for both
         // sides, so a resized tile decodes its cover once.
@@ -129,15 +144,15 @@ Item {
     }
 
     // A scrim of the page colour under the title: the title keeps the primary colour (in its
-    // readable shade) and stays readable whatever the cover holds.
+    // readable shade) and stays readable whatever the cover holds. A finished cover has it
+    // painted in.
     TitleScrim {
         objectName: "coverTitleScrim"
-        visible: titleText.visible && tile.title !== ""
+        visible: tile.titled && !tile.showsFinishedCover
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: titleText.height + titleText.font.pixelSize
-        pageColor: tile.pageColor
+        height: tile.scrimHeight
     }
 
     Text {
@@ -160,8 +175,12 @@ Item {
         color: ThemeProvider.primaryText
     }
 
+    // Only a shown cover has corners to round (without one the tile draws no fill of its
+    // own; a grid's placeholder under it is rounded): the finished cover has them painted in,
+    // so the mask shows only while the theme glides.
     CornerMask {
+        objectName: "coverCornerMask"
+        visible: tile.showsCover && ThemeProvider.gliding
         radius_: tile.cornerRadius
-        pageColor: tile.pageColor
     }
 }
