@@ -34,10 +34,9 @@ Item {
     // The cover shows with the look painted in, in the colours in force.
     readonly property bool showsFinishedCover: showsCover && !ThemeProvider.gliding
 
-    // Set once the tile is complete, when its size and its title's layout are final: the
-    // cover carries the scrim's height, and one asked for before would be decoded twice.
-    property bool laidOut: false
-    Component.onCompleted: laidOut = true
+    // The cover carries the scrim's height. The title is complete (and laid out) before the
+    // cover's Image, which asks for nothing until it is complete itself, so the first ask
+    // already has the final height.
     readonly property bool titled: titleText.visible && tile.title !== ""
     readonly property real scrimHeight: titleText.height + titleText.font.pixelSize
 
@@ -50,7 +49,7 @@ Item {
         // Asked for once the tile has its size: a tile laid out by anchors gets it only after
         // its parts are complete, and a cover asked for before that would be decoded at full
         // size, then again at the tile's.
-        source: tile.laidOut && tile.width > 0 && tile.height > 0 && tile.download
+        source: tile.width > 0 && tile.height > 0 && tile.download
                 && tile.download.status === CachedImageSource.Ready
                 ? ScaledImage.coverSource(tile.download.localUrl, ThemeProvider.settledBackground,
                                           tile.titled ? tile.scrimHeight / tile.height : 0, tile.cornerRadius / tile.width)
