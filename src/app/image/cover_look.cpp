@@ -82,13 +82,22 @@ QImage CoverLook::finish(QImage decoded, QSize box) const
     }
 
     if (cornerShare > 0) {
-        // The page colour outside a rounded rectangle as large as the tile.
-        const double radius = cornerShare * whole.width();
-        QPainterPath outside;
-        outside.setFillRule(Qt::OddEvenFill);
-        outside.addRect(whole);
-        outside.addRoundedRect(whole, radius, radius);
-        painter.fillPath(outside, QColor::fromRgb(page));
+        // The page colour outside a rounded rectangle as large as the tile: in each corner, the
+        // square of the radius less its quarter circle (only the corners are rasterised).
+        const double r = cornerShare * whole.width();
+        QPainterPath corners;
+        const auto addCorner = [&](QPointF tip, QPointF circleTopLeft, double startAngle) {
+            corners.moveTo(tip);
+            corners.arcTo(QRectF(circleTopLeft, QSizeF(2 * r, 2 * r)), startAngle, 90);
+            corners.closeSubpath();
+        };
+        const double right = whole.width() - 2 * r;
+        const double bottom = whole.height() - 2 * r;
+        addCorner(whole.topLeft(), QPointF(0, 0), 90);
+        addCorner(whole.topRight(), QPointF(right, 0), 0);
+        addCorner(whole.bottomRight(), QPointF(right, bottom), 270);
+        addCorner(whole.bottomLeft(), QPointF(0, bottom), 180);
+        painter.fillPath(corners, QColor::fromRgb(page));
     }
     return image;
 }
