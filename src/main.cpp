@@ -12,11 +12,13 @@
 #include "setting_util.h"
 #include "shared_preferences_util.h"
 
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QQmlError>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThreadPool>
 
 extern void qml_register_types_Fotarium();
 
@@ -53,6 +55,19 @@ void winWindowManager(QQmlApplicationEngine &engine)
     });
 }
 
+// Loading the root spends most of its time on Qt's QML loader thread while the UI thread waits.
+// Two things it needs on the way are process-wide and may be made on any thread, so a worker
+// makes them meanwhile: the font database (the Material style asks it for its font, which reads
+// the system's whole font configuration) and the image-format plugins with the SVG reader (the
+// loading screen's touch icon). Whichever thread comes second finds them made, or waits for them.
+void prepareSharedResourcesAhead()
+{
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QImageReader(QStringLiteral(":/Fotarium/assets/icons/touch.svg")).size();
+    });
+}
+
 } // namespace
 
 bool startApplication(QQmlApplicationEngine &engine, QString *error)
@@ -62,6 +77,7 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
             *error = reason;
         return false;
     };
+    prepareSharedResourcesAhead();
     MemoryTuning::keepLargeBlocksMapped();
     IncubationSlicer::install(engine);
     qml_register_types_Fotarium();
