@@ -61,6 +61,11 @@ ApplicationWindow {
         }
     }
 
-    // In the window's overlay, above drawers, dialogs and panels.
-    ToastOverlay {}
+    // In the window's overlay, above drawers, dialogs and panels. Made from its file after the
+    // window's first frame, so that its popup and button are not loaded before it; a toast
+    // raised before that shows as soon as it is made.
+    Loader {
+        asynchronous: true
+        source: "components/ToastOverlay.qml"
+    }
 }

@@ -7,6 +7,7 @@
 #include "route_manager.h"
 #include "setting_util.h"
 #include "theme_provider.h"
+#include "toast.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -42,9 +43,24 @@ private slots:
         registerPlatformServices();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         startApplication(*m_engine);
+        // Raised before the window has drawn anything (see toastRaisedDuringStartIsShown).
+        Toast::instance()->show(QStringLiteral("开始时的提示"), 60000);
         QCOMPARE(m_engine->rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
+    }
+
+    // The toast overlay is made after the window's first frame; a toast raised before then
+    // still appears, with its text, once the overlay is there.
+    void toastRaisedDuringStartIsShown()
+    {
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = m_window->findChild<QQuickItem *>(QStringLiteral("toastText"))) != nullptr);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("开始时的提示"));
+        QTRY_VERIFY(text->isVisible());
+        QTRY_COMPARE(text->parentItem()->parentItem()->opacity(), 1.0);
+        Toast::instance()->hide();
+        QTRY_VERIFY(!text->isVisible());
     }
 
     void earlierCacheIsEmptied()
