@@ -648,10 +648,13 @@ private slots:
         QQuickItem *tile = find("tile");
         QQuickItem *drawn = find("drawn");
         QVERIFY(tile && drawn);
-        QQuickItem *scrim = tile->findChild<QQuickItem *>(QStringLiteral("coverTitleScrim"));
-        QQuickItem *mask = tile->findChild<QQuickItem *>(QStringLiteral("coverCornerMask"));
         QQuickItem *cover = tile->findChild<QQuickItem *>(QStringLiteral("coverImage"));
-        QVERIFY(scrim && mask && cover);
+        QVERIFY(cover);
+        // The items that draw the look exist only while they stand in.
+        const auto shown = [tile](const char *name) {
+            auto *item = tile->findChild<QQuickItem *>(QLatin1String(name));
+            return item && item->isVisible();
+        };
 
         const auto compareSides = [&] {
             const QImage shot = m_window->grabWindow();
@@ -672,8 +675,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
         // The look comes from the picture alone.
-        QVERIFY(!scrim->isVisible());
-        QVERIFY(!mask->isVisible());
+        QVERIFY(!shown("coverTitleScrim"));
+        QVERIFY(!shown("coverCornerMask"));
         QTest::qWait(50);
         QString fault = compareSides();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -683,18 +686,18 @@ private slots:
         // The cover is decoded again in the new colours (as for a new size); while the page
         // glides, the items draw the look in the colours of the moment over it.
         QVERIFY(ThemeProvider::instance()->gliding());
-        QVERIFY(scrim->isVisible());
+        QVERIFY(shown("coverTitleScrim"));
         QTRY_VERIFY(tile->property("showsCover").toBool() || !ThemeProvider::instance()->gliding());
         if (ThemeProvider::instance()->gliding()) {
-            QVERIFY(scrim->isVisible());
-            QVERIFY(mask->isVisible());
+            QVERIFY(shown("coverTitleScrim"));
+            QVERIFY(shown("coverCornerMask"));
         }
         QTRY_VERIFY(!ThemeProvider::instance()->gliding());
         const QString dark = ThemeProvider::instance()->background().name().mid(1);
         QTRY_VERIFY(tile->property("showsCover").toBool());
         QVERIFY2(cover->property("source").toString().contains(dark), qPrintable(cover->property("source").toString()));
-        QVERIFY(!scrim->isVisible());
-        QVERIFY(!mask->isVisible());
+        QVERIFY(!shown("coverTitleScrim"));
+        QVERIFY(!shown("coverCornerMask"));
         QTest::qWait(50);
         fault = compareSides();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -12,8 +12,9 @@ import Fotarium
 // these per album in view, so it holds no more objects than it shows.
 //
 // The scrim under the title and the rounded corners are painted into the decoded cover
-// (CoverLook), so a shown cover is drawn as one opaque picture; the items that draw them
-// stand in while the theme glides to new colours, and the scrim while there is no cover.
+// (CoverLook), so a shown cover is drawn as one opaque picture; the items that draw them are
+// made only to stand in while the theme glides to new colours, and the scrim while there is
+// no cover.
 Item {
     id: tile
     objectName: "coverTile"
@@ -78,9 +79,12 @@ Item {
     // tile made during a scroll should cost no more objects than it shows. One binding picks
     // the part: with a separate `active`, a download that starts turned the loader on while
     // it still held the failed part, which was then made and dropped at once.
+    // The rounded corners stand in only while the theme glides over a shown cover (the
+    // finished cover has them in the colours it glides to).
     Loader {
         objectName: "coverStatePart"
-        sourceComponent: tile.busy ? ringPart : tile.failed ? failedPart : null
+        sourceComponent: tile.busy ? ringPart : tile.failed ? failedPart
+                       : tile.showsCover && ThemeProvider.gliding ? glidePart : null
     }
 
     // Centred in a box of up to 200 x 200, at the share of it the viewer's ring takes of its own.
@@ -95,6 +99,18 @@ Item {
             value: tile.download ? tile.download.progress : 0
             indeterminate: !tile.download || tile.download.indeterminate
                            || tile.download.status === CachedImageSource.Ready
+        }
+    }
+
+    Component {
+        id: glidePart
+        Item {
+            width: tile.width
+            height: tile.height
+            CornerMask {
+                objectName: "coverCornerMask"
+                radius_: tile.cornerRadius
+            }
         }
     }
 
@@ -144,14 +160,16 @@ Item {
 
     // A scrim of the page colour under the title: the title keeps the primary colour (in its
     // readable shade) and stays readable whatever the cover holds. A finished cover has it
-    // painted in.
-    TitleScrim {
-        objectName: "coverTitleScrim"
-        visible: tile.titled && !tile.showsFinishedCover
+    // painted in, so the scrim is made only while there is none.
+    Loader {
+        active: tile.titled && !tile.showsFinishedCover
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: tile.scrimHeight
+        sourceComponent: TitleScrim {
+            objectName: "coverTitleScrim"
+        }
     }
 
     Text {
@@ -172,14 +190,5 @@ Item {
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.2
         color: ThemeProvider.primaryText
-    }
-
-    // Only a shown cover has corners to round (without one the tile draws no fill of its
-    // own; a grid's placeholder under it is rounded): the finished cover has them painted in,
-    // so the mask shows only while the theme glides.
-    CornerMask {
-        objectName: "coverCornerMask"
-        visible: tile.showsCover && ThemeProvider.gliding
-        radius_: tile.cornerRadius
     }
 }
