@@ -9,6 +9,7 @@
 #include "log_printer.h"
 #include "memory_tuning.h"
 #include "platform.h"
+#include "route_manager.h"
 #include "setting_util.h"
 #include "shared_preferences_util.h"
 
@@ -16,9 +17,12 @@
 #include <QImageReader>
 #include <QQmlError>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
+#include <memory>
+#include <vector>
 
 extern void qml_register_types_Fotarium();
 
@@ -58,12 +62,14 @@ void winWindowManager(QQmlApplicationEngine &engine)
 // Loading the root spends most of its time on Qt's QML loader thread while the UI thread waits.
 // Two things it needs on the way are process-wide and may be made on any thread, so a worker
 // makes them meanwhile: the font database (the Material style asks it for its font, which reads
-// the system's whole font configuration) and the image-format plugins with the SVG reader (the
-// loading screen's touch icon). Whichever thread comes second finds them made, or waits for them.
+// the system's whole font configuration) and the image-format plugins (every one is loaded when
+// the loading screen's touch icon asks which formats there are) with the SVG reader. Whichever
+// thread comes second finds them made, or waits for them.
 void prepareSharedResourcesAhead()
 {
     QThreadPool::globalInstance()->start([] {
         QFontDatabase::families();
+        QImageReader::supportedImageFormats();
         QImageReader(QStringLiteral(":/Fotarium/assets/icons/touch.svg")).size();
     });
 }
@@ -84,6 +90,18 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     engine.addImportPath(QStringLiteral("qrc:/"));
 
+    // Qt's QML loader thread starts reading the root and the first screen (the route the root
+    // opens with) with their imports now, while this thread prepares the services; engine.load
+    // below finds them read, or waits only for the rest. Nothing is created from these.
+    const QUrl rootUrl(QStringLiteral("qrc:/Fotarium/MyApp.qml"));
+    const QUrl firstScreenUrl(RouteManager::instance()
+                                  ->onCustomGenerateRoute(QStringLiteral("/AsyncLoadInitDataPage"))
+                                  .value(QStringLiteral("url"))
+                                  .toString());
+    std::vector<std::unique_ptr<QQmlComponent>> readAhead;
+    for (const QUrl &url : {rootUrl, firstScreenUrl})
+        readAhead.push_back(std::make_unique<QQmlComponent>(&engine, url, QQmlComponent::Asynchronous));
+
     // A picture whose header claims a huge size is refused instead of exhausting memory.
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     CustomCacheManager::instance()->emptyCache();
@@ -95,7 +113,6 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
     winWindowManager(engine);
 
     // The engine prints each QML error as a warning; the first one is also the reason given.
-    const QUrl rootUrl(QStringLiteral("qrc:/Fotarium/MyApp.qml"));
     QString firstQmlError;
     const QMetaObject::Connection collect =
         QObject::connect(&engine, &QQmlEngine::warnings, &engine, [&firstQmlError](const QList<QQmlError> &warnings) {
