@@ -56,7 +56,8 @@ private slots:
     {
         QQuickItem *text = nullptr;
         QTRY_VERIFY((text = m_window->findChild<QQuickItem *>(QStringLiteral("toastText"))) != nullptr);
-        QCOMPARE(text->property("text").toString(), QStringLiteral("开始时的提示"));
+        // The overlay is built in slices: its text item can be found before its bindings are set.
+        QTRY_COMPARE(text->property("text").toString(), QStringLiteral("开始时的提示"));
         QTRY_VERIFY(text->isVisible());
         QTRY_COMPARE(text->parentItem()->parentItem()->opacity(), 1.0);
         Toast::instance()->hide();
