@@ -4,6 +4,7 @@
 // device pixel ratio.
 #include "qml_warning_guard.h"
 #include "album_list_model.h"
+#include "contrast_audit.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
 #include "route_manager.h"
@@ -18,6 +19,7 @@
 #include <QSGTextureProvider>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -318,6 +320,103 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
         QTRY_VERIFY(!find("coverProgress"));
         QVERIFY(!tile->property("showsError").toBool());
+    }
+
+    // While its cover downloads, a tile's title sits on its scrim over the grid's placeholder
+    // and reads as well as on the page, in both themes.
+    void titleReadsWhileItsCoverDownloads_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+
+    void titleReadsWhileItsCoverDownloads()
+    {
+        QFETCH(bool, dark);
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        QTRY_VERIFY(!ThemeProvider::instance()->gliding());
+        m_server.on(QStringLiteral("/cover/titled-slow.jpg"),
+                    Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(1500));
+        show(QStringLiteral(R"(
+            Rectangle {
+                anchors.fill: parent
+                color: ThemeProvider.background
+                // The grid's placeholder under a tile whose cover is not shown yet.
+                Rectangle {
+                    x: 20; y: 30; width: 200; height: 300; radius: 4
+                    color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
+                }
+                ImageCoverItem {
+                    objectName: "tile"
+                    x: 20; y: 30; width: 200; height: 300
+                    title: "秀人网 第一千二百期 海边的午后 高清写真全集"
+                    baseUrl: "%1"
+                    coverUrl: "/cover/titled-slow.jpg"
+                }
+            })")
+                 .arg(m_server.baseUrl().toString())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QVERIFY(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(find("coverProgress"), 2000);
+        QQuickItem *scrim = tile->findChild<QQuickItem *>(QStringLiteral("coverTitleScrim"));
+        QVERIFY(scrim && scrim->isVisible());
+        QCOMPARE(scrim->width(), tile->width());
+        QCOMPARE(scrim->height(), tile->property("scrimHeight").toReal());
+        int checked = 0;
+        const auto faint = ContrastAudit::audit(m_window.get(), ContrastAudit::kMinimumRatio, &checked);
+        QVERIFY(checked > 0);
+        QVERIFY2(faint.isEmpty(), qPrintable(ContrastAudit::describe(faint)));
+        // Done before the next test, which counts the cache's free download slots.
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 6000);
+    }
+
+    // A tile is built in slices (a grid defers its tiles): at no step of its building does its
+    // title show without what keeps it readable over the placeholder.
+    void titleNeverShowsWithoutItsScrimWhileTheTileIsBuilt()
+    {
+        struct StepByStep : QQmlIncubationController {
+            void step() { incubateFor(0); }
+        } controller;
+        QQmlIncubationController *previous = m_engine->incubationController();
+        m_engine->setIncubationController(&controller);
+        auto restore = qScopeGuard([&] { m_engine->setIncubationController(previous); });
+        m_server.on(QStringLiteral("/cover/built-slowly.jpg"),
+                    Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(1500));
+        show(QStringLiteral(R"(
+            Loader {
+                objectName: "slot"
+                x: 20; y: 30; width: 200; height: 300
+                asynchronous: true
+                sourceComponent: ImageCoverItem {
+                    title: "秀人网 第一千二百期 海边的午后 高清写真全集"
+                    baseUrl: "%1"
+                    coverUrl: "/cover/built-slowly.jpg"
+                }
+            })")
+                 .arg(m_server.baseUrl().toString())
+                 .toUtf8());
+        QQuickItem *slot = find("slot");
+        QVERIFY(slot);
+        int steps = 0;
+        while (slot->property("status").toInt() != 1 /* Loader.Ready */ && steps < 10000) {
+            controller.step();
+            ++steps;
+            auto *title = slot->findChild<QQuickItem *>(QStringLiteral("coverTitle"));
+            if (!title || !title->isVisible() || title->property("text").toString().isEmpty())
+                continue;
+            auto *scrim = slot->findChild<QQuickItem *>(QStringLiteral("coverTitleScrim"));
+            QVERIFY2(scrim && scrim->isVisible() && scrim->height() > 0,
+                     qPrintable(QStringLiteral("step %1: the title shows without its scrim").arg(steps)));
+        }
+        QCOMPARE(slot->property("status").toInt(), 1);
+        QVERIFY(steps > 1); // built in more than one step
+        // Done before the next test, which counts the cache's free download slots.
+        auto *tile = slot->property("item").value<QQuickItem *>();
+        QVERIFY(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 6000);
     }
 
     // A cover that waits for a free download slot shows nothing over the placeholder until its

@@ -38,7 +38,7 @@ Item {
     // The cover carries the scrim's height. The title is complete (and laid out) before the
     // cover's Image, which asks for nothing until it is complete itself, so the first ask
     // already has the final height.
-    readonly property bool titled: titleText.visible && tile.title !== ""
+    readonly property bool titled: tile.showTitle && tile.title !== ""
     readonly property real scrimHeight: titleText.height + titleText.font.pixelSize
 
     clip: true
@@ -162,6 +162,7 @@ Item {
     // readable shade) and stays readable whatever the cover holds. A finished cover has it
     // painted in, so the scrim is made only while there is none.
     Loader {
+        id: scrimPart
         active: tile.titled && !tile.showsFinishedCover
         anchors.left: parent.left
         anchors.right: parent.right
@@ -175,7 +176,9 @@ Item {
     Text {
         id: titleText
         objectName: "coverTitle"
-        visible: tile.showTitle
+        // Never without what keeps it readable: the finished cover or the scrim. While a grid
+        // builds the tile in slices, the scrim's loader is complete only at the end.
+        visible: tile.showTitle && (tile.showsFinishedCover || scrimPart.item !== null)
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
