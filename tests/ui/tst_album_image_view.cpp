@@ -123,6 +123,22 @@ private:
         return provider && provider->texture() ? provider->texture()->textureSize() : QSize();
     }
 
+    // The theme in force from now on; its colours then glide there over ThemeProvider's
+    // transition.
+    static void switchTheme(bool dark)
+    {
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+    }
+
+    // Rows for a test run in the light and in the dark theme (a "dark" column).
+    static void addThemeRows()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+
     void clickCentreOf(QQuickItem *item)
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -326,16 +342,13 @@ private slots:
     // and reads as well as on the page, in both themes.
     void titleReadsWhileItsCoverDownloads_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addRow("light") << false;
-        QTest::addRow("dark") << true;
+        addThemeRows();
     }
 
     void titleReadsWhileItsCoverDownloads()
     {
         QFETCH(bool, dark);
-        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
-        ThemeProvider::instance()->notify();
+        switchTheme(dark);
         QTRY_VERIFY(!ThemeProvider::instance()->gliding());
         m_server.on(QStringLiteral("/cover/titled-slow.jpg"),
                     Response::bytes(TestImages::jpeg(QSize(100, 150)), "image/jpeg").withDelay(1500));
@@ -651,16 +664,13 @@ private slots:
     // not look like an empty tile.
     void brokenCoverSignStandsOutOnThePage_data()
     {
-        QTest::addColumn<bool>("dark");
-        QTest::addRow("light") << false;
-        QTest::addRow("dark") << true;
+        addThemeRows();
     }
 
     void brokenCoverSignStandsOutOnThePage()
     {
         QFETCH(bool, dark);
-        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
-        ThemeProvider::instance()->notify();
+        switchTheme(dark);
         QCOMPARE(ThemeProvider::instance()->dark(), dark);
         m_server.on(QStringLiteral("/cover/gone.jpg"), Response::json(404, "{}"));
         show(QStringLiteral("Rectangle { anchors.fill: parent; color: ThemeProvider.background\n"
@@ -699,8 +709,7 @@ private slots:
     // the light theme, then in the dark one after the glide.
     void finishedCoverLooksAsTheDrawnLook()
     {
-        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysLight);
-        ThemeProvider::instance()->notify();
+        switchTheme(false);
         QTRY_VERIFY(!ThemeProvider::instance()->gliding());
         const QColor coverColour(90, 110, 70);
         m_server.on(QStringLiteral("/cover/look.png"), Response::bytes(solidPng(coverColour, QSize(200, 300)), "image/png"));
@@ -780,8 +789,7 @@ private slots:
         QString fault = compareSides();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
-        SettingUtil::instance()->setBrightness(SettingUtil::AlwaysDark);
-        ThemeProvider::instance()->notify();
+        switchTheme(true);
         // The cover is decoded again in the new colours (as for a new size); while the page
         // glides, the items draw the look in the colours of the moment over it.
         QVERIFY(ThemeProvider::instance()->gliding());
@@ -820,8 +828,7 @@ private slots:
     {
         QFETCH(bool, dark);
         QFETCH(bool, notice);
-        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
-        ThemeProvider::instance()->notify();
+        switchTheme(dark);
         QColor textColour;
         QQuickItem *text = nullptr;
         if (notice) {
