@@ -7,7 +7,9 @@
 // the CPU time its threads and the server spent, since both sides share the machine's cores.
 // For the floor, each round also times the same tiles in a fresh process whose cache already
 // holds every file: what making the tiles, decoding the covers and drawing them costs without
-// the network, which curl does not do at all.
+// the network, which curl does not do at all. And for what Qt's own means cost, the same 36
+// covers shown by plain `Image`s fetching them from the server (Qt's image reader downloads and
+// decodes them), in a fresh process too.
 #include "bench_stats.h"
 #include "cpu_time.h"
 #include "custom_cache_manager.h"
@@ -21,6 +23,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -99,7 +104,8 @@ bool storeCovers(const QString &coverBase, const QStringList &paths)
             if (--left == 0)
                 loop.quit();
         });
-        QObject::connect(request, &CacheRequest::failed, &loop, [&] {
+        QObject::connect(request, &CacheRequest::failed, &loop, [&](const QString &error) {
+            std::fprintf(stderr, "storing a cover failed: %s\n", qPrintable(error));
             failed = true;
             loop.quit();
         });
@@ -112,19 +118,50 @@ bool storeCovers(const QString &coverBase, const QStringList &paths)
     return !failed;
 }
 
-// One Fotarium round in this (fresh) process, cold or with every file stored beforehand;
-// prints "elapsed_ms <ms>".
-int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths, bool stored)
+// Qt's image reader asks for pipelined requests, which the server's HTTP library does not
+// take (a second request sent before the first answer is lost until the connection times out,
+// 5 s); like Fotarium and curl, these requests go one after another on each connection.
+class UnpipelinedNetwork : public QNetworkAccessManager
 {
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *body) override
+    {
+        QNetworkRequest request(original);
+        request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
+        return QNetworkAccessManager::createRequest(op, request, body);
+    }
+};
+
+class UnpipelinedNetworkFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager *create(QObject *parent) override
+    {
+        auto *network = new UnpipelinedNetwork;
+        network->setParent(parent);
+        return network;
+    }
+};
+
+enum class RoundKind { Cold, Stored, QtImages };
+
+// One round in this (fresh) process: Fotarium's tiles cold or with every file stored
+// beforehand, or Qt's own Images; prints "elapsed_ms <ms>".
+int fotariumRound(int argc, char **argv, const QString &serverUrl, const QStringList &paths, RoundKind kind)
+{
+    const bool stored = kind == RoundKind::Stored;
     setUpQuickEnvironment();
     QGuiApplication app(argc, argv);
     HttpRequest::instance()->setBaseUrl(QUrl(serverUrl));
     CustomCacheManager::instance()->emptyCache();
     if (stored && !storeCovers(serverUrl + QStringLiteral("/img/cover"), paths))
         return 1;
+    UnpipelinedNetworkFactory networkFactory; // outlives the engine
     QQmlApplicationEngine engine;
     prepareEngine(engine);
-    engine.load(benchQml(QStringLiteral("CoverTiles.qml")));
+    engine.setNetworkAccessManagerFactory(&networkFactory);
+    engine.load(benchQml(kind == RoundKind::QtImages ? QStringLiteral("QtImageTiles.qml")
+                                                     : QStringLiteral("CoverTiles.qml")));
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window || !waitForFrame(window))
         return 1;
@@ -172,13 +209,32 @@ std::string threadLabel(const QByteArray &name, const QString &program)
     return "other";
 }
 
+const char *roundOption(RoundKind kind)
+{
+    switch (kind) {
+    case RoundKind::Stored:
+        return "--stored-round";
+    case RoundKind::QtImages:
+        return "--qt-images-round";
+    case RoundKind::Cold:
+        break;
+    }
+    return "--fotarium-round";
+}
+
 double fotariumChild(const QString &program, const QString &serverUrl, const QStringList &paths, CpuShares &cpu,
-                     bool stored = false)
+                     RoundKind kind = RoundKind::Cold)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, QStringList{stored ? "--stored-round" : "--fotarium-round", serverUrl} + paths);
-    child.waitForFinished(90000);
+    // Waited for in an event loop, not by blocking: the loop keeps reading the server's log,
+    // whose pipe would otherwise fill and stop the server's workers mid-round.
+    QEventLoop waiting;
+    QObject::connect(&child, &QProcess::finished, &waiting, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
+    QTimer::singleShot(90000, &waiting, &QEventLoop::quit);
+    child.start(program, QStringList{QString::fromLatin1(roundOption(kind)), serverUrl} + paths);
+    waiting.exec();
     const QByteArray out = child.readAllStandardOutput();
     for (const QByteArray &line : out.split('\n')) {
         if (line.startsWith("timeline "))
@@ -190,6 +246,9 @@ double fotariumChild(const QString &program, const QString &serverUrl, const QSt
         }
     }
     const int at = out.indexOf("elapsed_ms ");
+    if (at < 0)
+        std::fprintf(stderr, "%s round ended without a time (exit code %d%s)\n", roundOption(kind), child.exitCode(),
+                     child.exitStatus() == QProcess::CrashExit ? ", crashed" : "");
     return at < 0 ? -1 : out.mid(at + 11).trimmed().toDouble();
 }
 
@@ -227,12 +286,13 @@ std::string medianShares(const std::vector<CpuShares> &rounds, double *total)
 
 int main(int argc, char **argv)
 {
-    const bool storedRound = argc > 2 && qstrcmp(argv[1], "--stored-round") == 0;
-    if (argc > 2 && (storedRound || qstrcmp(argv[1], "--fotarium-round") == 0)) {
-        QStringList paths;
-        for (int i = 3; i < argc; ++i)
-            paths << QString::fromLocal8Bit(argv[i]);
-        return fotariumRound(1, argv, QString::fromLocal8Bit(argv[2]), paths, storedRound);
+    for (RoundKind kind : {RoundKind::Cold, RoundKind::Stored, RoundKind::QtImages}) {
+        if (argc > 2 && qstrcmp(argv[1], roundOption(kind)) == 0) {
+            QStringList paths;
+            for (int i = 3; i < argc; ++i)
+                paths << QString::fromLocal8Bit(argv[i]);
+            return fotariumRound(1, argv, QString::fromLocal8Bit(argv[2]), paths, kind);
+        }
     }
 
     QCoreApplication app(argc, argv);
@@ -250,8 +310,8 @@ int main(int argc, char **argv)
     curlRound(coverBase, paths);
 
     const qint64 serverPid = server.process().processId();
-    std::vector<double> fotarium, curl, stored;
-    std::vector<CpuShares> fotariumCpu, curlCpu, storedCpu;
+    std::vector<double> fotarium, curl, stored, qtImages;
+    std::vector<CpuShares> fotariumCpu, curlCpu, storedCpu, qtImagesCpu;
     for (int round = 0; round < kRounds; ++round) {
         CpuShares fCpu, cCpu;
         double serverBefore = CpuTime::ofProcess(serverPid);
@@ -263,12 +323,18 @@ int main(int argc, char **argv)
         cCpu["curl"] = CpuTime::ofWaitedChildren() - curlBefore;
         cCpu["server"] = CpuTime::ofProcess(serverPid) - serverBefore;
         CpuShares sCpu;
-        const double s = fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths, sCpu, true);
+        const double s =
+            fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths, sCpu, RoundKind::Stored);
+        CpuShares qCpu;
+        const double q =
+            fotariumChild(QCoreApplication::applicationFilePath(), server.baseUrl(), paths, qCpu, RoundKind::QtImages);
         std::printf("round %d: fotarium %.1f ms (CPU %.1f ms with the server's), curl %.1f ms (CPU %.1f ms), "
-                    "fotarium with every file stored %.1f ms (UI thread %.1f ms)\n",
-                    round + 1, f, sum(fCpu), c, sum(cCpu), s, sCpu["UI thread"]);
-        if (f < 0 || c < 0 || s < 0)
+                    "fotarium with every file stored %.1f ms (UI thread %.1f ms), Qt's own Images %.1f ms\n",
+                    round + 1, f, sum(fCpu), c, sum(cCpu), s, sCpu["UI thread"], q);
+        if (f < 0 || c < 0 || s < 0 || q < 0)
             return 1;
+        qtImages.push_back(q);
+        qtImagesCpu.push_back(qCpu);
         stored.push_back(s);
         storedCpu.push_back(sCpu);
         fotarium.push_back(f);
@@ -291,6 +357,12 @@ int main(int argc, char **argv)
     std::printf("floor: the same tiles with every file already stored (no network): median %.1f ms, %.2fx curl's round; "
                 "CPU per round, medians in ms: %s\n",
                 median(stored), median(stored) / median(curl), storedShares.c_str());
+    double qtImagesTotal = 0;
+    const std::string qtImagesShares = medianShares(qtImagesCpu, &qtImagesTotal);
+    std::printf("Qt's own means: 36 Images fetching their covers from the server (no disk cache): median %.1f ms "
+                "(rounds %.1f to %.1f), %.2fx curl's round, Fotarium %.2fx of it; CPU per round, medians in ms: %s\n",
+                median(qtImages), percentile(qtImages, 0), percentile(qtImages, 1), median(qtImages) / median(curl),
+                median(fotarium) / median(qtImages), qtImagesShares.c_str());
     printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.5,
                "medians of 7 alternating rounds");
     return 0;
