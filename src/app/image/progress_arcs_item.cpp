@@ -1,9 +1,11 @@
 #include "progress_arcs_item.h"
 
+#include "progress_arcs_pictures.h"
+
 #include <QAbstractAnimation>
 #include <QPainter>
-#include <QPen>
 #include <QSet>
+#include <cmath>
 
 namespace {
 
@@ -82,9 +84,11 @@ void ProgressArcsItem::setValue(qreal value)
     value = qBound(0.0, value, 1.0);
     if (qFuzzyCompare(m_value, value))
         return;
+    // Only a new step of the arc shows: the others are not painted again.
+    const bool shownAnew = ProgressArcsPictures::stepOf(value) != ProgressArcsPictures::stepOf(m_value);
     m_value = value;
     emit valueChanged();
-    if (!m_indeterminate)
+    if (!m_indeterminate && shownAnew)
         update();
 }
 
@@ -118,27 +122,10 @@ void ProgressArcsItem::setColor(const QColor &color)
 
 void ProgressArcsItem::paint(QPainter *painter)
 {
-    const qreal side = qMin(width(), height());
-    const qreal radius = (side - m_strokeWidth) / 2;
-    if (radius <= 0)
-        return;
-    const QRectF circle(width() / 2 - radius, height() / 2 - radius, 2 * radius, 2 * radius);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setBrush(Qt::NoBrush);
-
-    // QPainter counts angles in sixteenths of a degree, anticlockwise from three o'clock: the
-    // arcs start at twelve and run clockwise.
-    constexpr int kTop = 90 * 16;
-    int span = -270 * 16;
-    if (!m_indeterminate) {
-        QColor track = m_color;
-        track.setAlphaF(m_color.alphaF() * 0.25f);
-        painter->setPen(QPen(track, m_strokeWidth));
-        painter->drawEllipse(circle);
-        span = -qRound(360 * 16 * m_value);
-    }
-    if (span == 0)
-        return;
-    painter->setPen(QPen(m_color, m_strokeWidth, Qt::SolidLine, Qt::RoundCap));
-    painter->drawArc(circle, kTop, span);
+    // The device pixels per logical pixel, as the painter maps them (the buffer's pixel ratio,
+    // or a scale set on the painter), so the kept picture is drawn one to one.
+    const QTransform toDevice = painter->deviceTransform();
+    const qreal ratio = std::hypot(toDevice.m11(), toDevice.m12());
+    ProgressArcsPictures::paint(painter, {size(), ratio > 0 ? ratio : 1.0, m_color.rgba(), m_strokeWidth,
+                                          m_indeterminate, ProgressArcsPictures::stepOf(m_value)});
 }

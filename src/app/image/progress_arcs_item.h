@@ -5,8 +5,8 @@
 //
 // One painted item instead of a Shape of two paths: grids make one ring for every cover on its
 // way, and a Shape cost several objects and bindings to make and a path rasterised in every
-// frame of the software renderer. This one is painted once per change of what it shows and
-// then drawn as a picture, turned for free by a RotationAnimator.
+// frame of the software renderer. This one draws a kept picture of what it shows
+// (ProgressArcsPictures) once per change of it, turned for free by the shared spin.
 
 #include <QColor>
 #include <QQuickPaintedItem>
