@@ -11,10 +11,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
 
 namespace {
 
-constexpr int kRounds = 12;
+// Launch times on this machine move by 10% and more from one launch to the next; 30 rounds
+// keep the medians' ratio within a few hundredths from run to run.
+constexpr int kRounds = 30;
 
 double launch(const QString &program, const QProcessEnvironment &environment)
 {
@@ -81,7 +84,7 @@ int main(int argc, char **argv)
                 "the same linked with the application's libraries %.1f ms (%.2fx the grid); "
                 "Fotarium against that %.2fx\n",
                 fl, fl / g, fll, fll / g, f / fll);
-    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", f, g, 1.5,
-               "medians of 12 alternating launches");
+    const std::string how = "medians of " + std::to_string(kRounds) + " alternating launches";
+    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", f, g, 1.5, how.c_str());
     return 0;
 }
