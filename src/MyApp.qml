@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Fotarium
 
-// The application root: the themes and theme mode, the navigator and the first route.
-ApplicationWindow {
+// The application root: a plain window, so that its first frame, the loading screen, needs
+// none of the controls' modules (loading them took about a fifth of the start). Right after
+// that frame the window makes its frame (AppFrame.qml): the Material look, the navigator, which
+// takes in the loading screen as its first route, and the toast overlay.
+Window {
     id: myApp
     objectName: "myApp"
     visible: false
@@ -12,60 +13,34 @@ ApplicationWindow {
     height: 960
     minimumWidth: 500
     minimumHeight: 960
+    color: ThemeProvider.background
 
-    // ThemeProvider's colours glide to a new scheme or brightness by themselves.
-    property color primaryColor: ThemeProvider.primary
-    // Checked tabs, focused fields and the like draw text in the accent: the primary colour
-    // where it reads on the background, else a darker or lighter shade of it.
-    property color accentColor: ThemeProvider.primaryText
-    property color backgroundColor: ThemeProvider.background
-    property color foregroundColor: ThemeProvider.onSurface
+    // The loading screen, made with the window; the navigator adopts it.
+    property Item firstScreen: null
 
-    Material.theme: ThemeProvider.dark ? Material.Dark : Material.Light
-    Material.primary: primaryColor
-    Material.accent: accentColor
-    Material.background: backgroundColor
-    Material.foreground: foregroundColor
-    color: backgroundColor
-
-    StackView {
-        id: navigator
-        objectName: "navigator"
-        anchors.fill: parent
-        Component.onCompleted: {
-            CommentGlobal.navigatorKey = navigator
-            RouteManager.pushAndRemoveAll("/AsyncLoadInitDataPage")
+    Component {
+        id: firstScreenPart
+        LoadDataPage {
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
         }
     }
 
-    Connections {
-        target: RouteManager
-        // Each request is answered, so that only a screen that was made is recorded.
-        function onPushRequested(route) {
-            const depth = navigator.depth
-            navigator.push(route.url, { routeName: route.name, arguments: route.arguments })
-            RouteManager.reportTransition(navigator.depth === depth + 1)
-        }
-        function onPushAndRemoveAllRequested(route) {
-            navigator.clear(StackView.Immediate)
-            navigator.push(route.url, { routeName: route.name, arguments: route.arguments }, StackView.Immediate)
-            RouteManager.reportTransition(navigator.depth === 1)
-        }
-        function onReplaceRequested(route) {
-            const previous = navigator.currentItem
-            navigator.replace(route.url, { routeName: route.name, arguments: route.arguments })
-            RouteManager.reportTransition(navigator.currentItem !== null && navigator.currentItem !== previous)
-        }
-        function onPopRequested() {
-            navigator.pop()
-        }
-    }
+    Component.onCompleted: firstScreen = firstScreenPart.createObject(myApp.contentItem,
+                                                                      { routeName: "/AsyncLoadInitDataPage" })
 
-    // In the window's overlay, above drawers, dialogs and panels. Made from its file after the
-    // window's first frame, so that its popup and button are not loaded before it; a toast
-    // raised before that shows as soon as it is made.
+    // Made on Qt's loader thread and in slices, so the loading screen keeps moving meanwhile;
+    // navigation asked for before it is there waits for it (RouteManager).
     Loader {
+        id: frame
+        objectName: "appFrame"
+        anchors.fill: parent
         asynchronous: true
-        source: "components/ToastOverlay.qml"
+    }
+
+    // Called once the first frame is on the screen (see startApplication).
+    function makeFrame() {
+        if (frame.status === Loader.Null)
+            frame.setSource("AppFrame.qml", { firstScreen: myApp.firstScreen })
     }
 }

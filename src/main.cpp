@@ -21,6 +21,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,18 @@ void prepareSharedResourcesAhead()
     });
 }
 
+// The window's first frame shows the loading screen alone; the rest of the window (the
+// navigator, the Material look) is made right after it, on the UI thread. A window that is
+// never drawn (no screen to show it on) gets it a moment later all the same.
+void makeFrameAfterFirstFrame(QQuickWindow *window)
+{
+    const auto make = [window] { QMetaObject::invokeMethod(window, "makeFrame"); };
+    // Queued: the frame may be swapped on a render thread.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, make,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(1000, window, make);
+}
+
 } // namespace
 
 bool startApplication(QQmlApplicationEngine &engine, QString *error)
@@ -119,14 +132,18 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
             if (firstQmlError.isEmpty() && !warnings.isEmpty())
                 firstQmlError = warnings.first().toString();
         });
+    // Navigation asked for before the navigator is made waits for it.
+    RouteManager::instance()->holdUntilNavigator();
     engine.load(rootUrl);
     QObject::disconnect(collect);
     const QList<QObject *> roots = engine.rootObjects();
-    if (roots.isEmpty() || !qobject_cast<QQuickWindow *>(roots.first())) {
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!window) {
         QString reason = QStringLiteral("the main screen %1 could not be loaded").arg(rootUrl.toString());
         if (!firstQmlError.isEmpty())
             reason += QStringLiteral(": ") + firstQmlError;
         return failed(reason);
     }
+    makeFrameAfterFirstFrame(window);
     return true;
 }

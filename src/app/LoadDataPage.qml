@@ -1,12 +1,18 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Fotarium
 
 // The start-up loading screen: what the application is doing, then the image-server choice.
-RoutePage {
+// It is the window's first frame, so it is made of plain Qt Quick items (no controls, whose
+// modules would be loaded before that frame); what it shows later, and the touch icon, come
+// from their own files.
+Item {
     id: page
     objectName: "loadDataPage"
+
+    // As every screen reached by a route (RoutePage).
+    property string routeName
+    property var arguments: ({})
 
     readonly property real h: height
     readonly property real w: width
@@ -36,8 +42,9 @@ RoutePage {
         Flow {
             Layout.fillWidth: true
             spacing: page.h * 0.015
-            Label {
+            Text {
                 id: productName
+                color: ThemeProvider.onSurface
                 text: "Fotarium"
                 font.bold: true
                 font.pixelSize: page.h * 0.05
@@ -57,7 +64,7 @@ RoutePage {
                     RowLayout {
                         id: chipRow
                         anchors.centerIn: parent
-                        Label {
+                        Text {
                             text: controller.siteAddress
                             textFormat: Text.PlainText
                             // Green, in a shade that reads on the chip.
@@ -65,10 +72,12 @@ RoutePage {
                             font.bold: true
                             font.pixelSize: page.h * 0.02
                         }
-                        IconImage {
-                            source: "qrc:/Fotarium/assets/icons/touch.svg"
-                            color: ThemeProvider.onPrimary
-                            sourceSize: Qt.size(page.h * 0.022, page.h * 0.022)
+                        Loader {
+                            asynchronous: true
+                            Layout.preferredWidth: page.h * 0.022
+                            Layout.preferredHeight: page.h * 0.022
+                            Component.onCompleted: setSource("loading/TouchIcon.qml",
+                                                             { side: Qt.binding(() => page.h * 0.022) })
                         }
                     }
                     Accessible.role: Accessible.Link
@@ -84,8 +93,9 @@ RoutePage {
             }
         }
 
-        Label {
+        Text {
             text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
+            color: ThemeProvider.onSurface
             font.pixelSize: page.h * 0.02
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -102,7 +112,7 @@ RoutePage {
             Layout.preferredHeight: page.h * 0.035
         }
 
-        Label {
+        Text {
             objectName: "errorLine"
             visible: controller.errorText.length > 0
             text: controller.errorText
@@ -169,6 +179,6 @@ RoutePage {
         when: updateDialog.item !== null
         property: "shown"
         // Hidden while another screen (the download page) is on top, shown again on return.
-        value: Upgrade.updateDialogOpen && page.StackView.status === StackView.Active
+        value: Upgrade.updateDialogOpen && RouteManager.currentRoute === page.routeName
     }
 }

@@ -106,6 +106,23 @@ bool RouteManager::carriedOut(const std::function<void()> &request)
     return ok;
 }
 
+bool RouteManager::held(std::function<void()> request)
+{
+    if (!m_holding)
+        return false;
+    m_held.push_back(std::move(request));
+    return true;
+}
+
+void RouteManager::attachNavigator(const QString &firstRoute)
+{
+    m_holding = false;
+    pushAndRemoveAll(firstRoute);
+    const std::vector<std::function<void()>> waiting = std::exchange(m_held, {});
+    for (const std::function<void()> &request : waiting)
+        request();
+}
+
 void RouteManager::reportTransition(bool carriedOut)
 {
     m_outcome = carriedOut;
@@ -116,6 +133,8 @@ bool RouteManager::push(const QString &name, const QVariant &arguments)
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    if (held([this, name, arguments] { push(name, arguments); }))
+        return true;
     // Recorded first, so that the screen being made already finds itself on the stack; taken
     // back when the navigator could not make it.
     m_stack.append(name);
@@ -132,6 +151,8 @@ bool RouteManager::pushAndRemoveAll(const QString &name, const QVariant &argumen
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    if (held([this, name, arguments] { pushAndRemoveAll(name, arguments); }))
+        return true;
     m_stack = {name};
     // The old routes are cleared even when the new screen fails, so the stack is empty then.
     const bool ok = carriedOut([&] { emit pushAndRemoveAllRequested(route); });
@@ -146,6 +167,8 @@ bool RouteManager::replace(const QString &name, const QVariant &arguments)
     const QVariantMap route = generateOrLog(name, arguments);
     if (route.isEmpty())
         return false;
+    if (held([this, name, arguments] { replace(name, arguments); }))
+        return true;
     const QStringList before = m_stack;
     if (m_stack.isEmpty())
         m_stack.append(name);
@@ -161,6 +184,8 @@ bool RouteManager::replace(const QString &name, const QVariant &arguments)
 
 bool RouteManager::pop()
 {
+    if (held([this] { pop(); }))
+        return true;
     // The first route cannot be left by going back.
     if (m_stack.size() <= 1)
         return false;

@@ -8,6 +8,7 @@
 #include <qqmlintegration.h>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "qml_singleton.h"
 
@@ -41,6 +42,12 @@ public:
     // carried out, so the names stay in step with the StackView.
     Q_INVOKABLE void reportTransition(bool carriedOut);
 
+    // The window makes its navigator only after its first frame: until the navigator says it
+    // is there, requests wait (each counts as carried out) and are then carried out in order,
+    // after the navigator's first route.
+    void holdUntilNavigator() { m_holding = true; }
+    Q_INVOKABLE void attachNavigator(const QString &firstRoute);
+
     QStringList routeNames() const { return m_stack; }
     QString currentRoute() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
 
@@ -57,6 +64,11 @@ private:
     QVariantMap generateOrLog(const QString &name, const QVariant &arguments) const;
     bool carriedOut(const std::function<void()> &request);
 
+    // Queues a request while no navigator is there; false when there is one to carry it out.
+    bool held(std::function<void()> request);
+
     QStringList m_stack;
+    bool m_holding = false;
+    std::vector<std::function<void()>> m_held;
     std::optional<bool> m_outcome;
 };

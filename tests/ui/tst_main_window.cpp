@@ -88,10 +88,17 @@ private slots:
 
     void startsOnTheLoadingScreen()
     {
-        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/AsyncLoadInitDataPage")});
+        // The navigator is made after the window's first frame, which shows the loading screen.
+        QTRY_VERIFY(m_window->findChild<QQuickItem *>(QStringLiteral("navigator")));
         auto *navigator = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
-        QVERIFY(navigator);
-        QCOMPARE(navigator->property("depth").toInt(), 1);
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/AsyncLoadInitDataPage")});
+        // It shows the very screen of that frame, made once.
+        auto *firstScreen = m_window->property("firstScreen").value<QQuickItem *>();
+        QVERIFY(firstScreen);
+        QCOMPARE(navigator->property("currentItem").value<QQuickItem *>(), firstScreen);
+        QCOMPARE(firstScreen->property("routeName").toString(), QStringLiteral("/AsyncLoadInitDataPage"));
+        QCOMPARE(m_window->findChildren<QQuickItem *>(QStringLiteral("loadDataPage")).size(), 1);
     }
 
     void pushRemovingAllLeavesOneScreen()
@@ -102,6 +109,8 @@ private slots:
         QTRY_COMPARE(navigator->property("depth").toInt(), 3);
         QVERIFY(RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/")));
         QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+        // The loading screen the window made goes once the navigator lets it go.
+        QTRY_VERIFY(m_window->findChildren<QQuickItem *>(QStringLiteral("loadDataPage")).isEmpty());
         QVERIFY(!RouteManager::instance()->push(QStringLiteral("/Unknown")));
         QCOMPARE(navigator->property("depth").toInt(), 1);
     }

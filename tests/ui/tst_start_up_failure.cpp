@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,7 +82,9 @@ private slots:
         QVERIFY2(client.exitCode() == 1, qPrintable(QStringLiteral("exit code %1: %2").arg(client.exitCode()).arg(errors)));
         QVERIFY2(errors.contains(QStringLiteral("picvault cannot start: the main screen qrc:/Fotarium/MyApp.qml could not be loaded: ")),
                  qPrintable(errors));
-        QVERIFY2(errors.contains(QStringLiteral("QtQuick.Controls")), qPrintable(errors));
+        // The reason names the first module the root's imports could not find.
+        QVERIFY2(errors.contains(QRegularExpression(QStringLiteral("module \"Qt[A-Za-z.]+\" is not installed"))),
+                 qPrintable(errors));
     }
 
     // The same client, installed properly, starts and keeps running (it is then stopped).

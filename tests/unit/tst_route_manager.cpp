@@ -117,6 +117,43 @@ private slots:
         // The next request without an answer is not taken for a failure.
         QVERIFY(routes->push(QStringLiteral("/DownloadPage")));
     }
+
+    // The window makes its navigator after its first frame: what was asked for before waits,
+    // and follows the navigator's first route in the order it was asked.
+    void requestsBeforeTheNavigatorWaitForIt()
+    {
+        RouteManager *routes = RouteManager::instance();
+        QVERIFY(routes->pushAndRemoveAll(QStringLiteral("/")));
+        routes->holdUntilNavigator();
+        QStringList carriedOut;
+        QObject navigator;
+        const auto record = [&](const QString &kind) {
+            return [&, kind](const QVariantMap &route) {
+                carriedOut << kind + QLatin1Char(' ') + route.value(QStringLiteral("name")).toString();
+            };
+        };
+        connect(routes, &RouteManager::pushRequested, &navigator, record(QStringLiteral("push")));
+        connect(routes, &RouteManager::replaceRequested, &navigator, record(QStringLiteral("replace")));
+        connect(routes, &RouteManager::pushAndRemoveAllRequested, &navigator, record(QStringLiteral("all")));
+        connect(routes, &RouteManager::popRequested, &navigator, [&] { carriedOut << QStringLiteral("pop"); });
+
+        QVERIFY(routes->push(QStringLiteral("/SettingPage")));
+        QVERIFY(routes->push(QStringLiteral("/AboutPage")));
+        QVERIFY(routes->pop());
+        QVERIFY(routes->replace(QStringLiteral("/DownloadPage")));
+        QVERIFY2(!routes->push(QStringLiteral("/NoSuchPage")), "an unknown name still fails at once");
+        QVERIFY(carriedOut.isEmpty());
+        QCOMPARE(routes->routeNames(), QStringList{QStringLiteral("/")});
+
+        routes->attachNavigator(QStringLiteral("/AsyncLoadInitDataPage"));
+        QCOMPARE(carriedOut, (QStringList{"all /AsyncLoadInitDataPage", "push /SettingPage", "push /AboutPage", "pop",
+                                          "replace /DownloadPage"}));
+        QCOMPARE(routes->routeNames(), (QStringList{"/AsyncLoadInitDataPage", "/DownloadPage"}));
+        // From then on requests go straight through.
+        QVERIFY(routes->push(QStringLiteral("/AboutPage")));
+        QCOMPARE(carriedOut.last(), QStringLiteral("push /AboutPage"));
+        disconnect(routes, nullptr, &navigator, nullptr);
+    }
 };
 
 QTEST_MAIN(TestRouteManager)
