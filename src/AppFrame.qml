@@ -32,6 +32,9 @@ Item {
         anchors.fill: parent
     }
 
+    // The loading screen while the navigator shows it.
+    property Item adoptedScreen: null
+
     // The page for a route: the loading screen already made, the first time it is asked for,
     // else a new one from the route's file.
     function pageFor(route) {
@@ -39,9 +42,20 @@ Item {
         if (!screen || route.name !== screen.routeName)
             return route.url
         appFrame.firstScreen = null
-        // Made by the window, not by the navigator, which would only hand it back.
-        screen.StackView.removed.connect(() => screen.destroy())
+        appFrame.adoptedScreen = screen
         return screen
+    }
+
+    // The window made the loading screen, so the navigator only hands it back when it leaves
+    // the stack: it goes then, with the panels it may hold open.
+    function releaseAdoptedScreen() {
+        const screen = appFrame.adoptedScreen
+        if (!screen || screen.StackView.view !== null)
+            return
+        appFrame.adoptedScreen = null
+        screen.visible = false
+        screen.leave()
+        screen.destroy()
     }
 
     Connections {
@@ -56,15 +70,18 @@ Item {
             navigator.clear(StackView.Immediate)
             navigator.push(appFrame.pageFor(route), { routeName: route.name, arguments: route.arguments },
                            StackView.Immediate)
+            appFrame.releaseAdoptedScreen()
             RouteManager.reportTransition(navigator.depth === 1)
         }
         function onReplaceRequested(route) {
             const previous = navigator.currentItem
             navigator.replace(appFrame.pageFor(route), { routeName: route.name, arguments: route.arguments })
+            appFrame.releaseAdoptedScreen()
             RouteManager.reportTransition(navigator.currentItem !== null && navigator.currentItem !== previous)
         }
         function onPopRequested() {
             navigator.pop()
+            appFrame.releaseAdoptedScreen()
         }
     }
 

@@ -29,6 +29,12 @@ Item {
 
     Component.onCompleted: console.log("LoadDataPage-build")
 
+    // Closes what the screen holds open over the window once it is no longer shown (the
+    // navigator lets the screen the window made go; it is destroyed a moment later).
+    function leave() {
+        controller.noticeOpen = false
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: page.w * 0.05

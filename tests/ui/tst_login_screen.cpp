@@ -3,6 +3,7 @@
 // background in the light and the dark theme of the first-start scheme.
 #include "qml_warning_guard.h"
 #include "app_harness.h"
+#include "load_data_page_controller.h"
 #include "contrast_audit.h"
 #include "fotarium_server.h"
 #include "route_manager.h"
@@ -58,7 +59,17 @@ private slots:
             QSKIP("fotarium-server was not built");
         QVERIFY2(m_server.start(), qPrintable(m_server.error()));
         QVERIFY(m_app.start(m_server.baseUrl()));
-        QVERIFY(m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage")));
+        QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"));
+        QVERIFY(loading);
+        // Its sequence ends, and the server's notice it opens is closed, before the login
+        // screen is opened over it.
+        auto *controller = m_app.findController<LoadDataPageController>(loading);
+        QVERIFY(controller);
+        (void)QTest::qWaitFor([controller] { return controller->running(); }, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->running(), 15000);
+        controller->setNoticeOpen(false);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("noticePanel"))
+                    || !m_app.find(QStringLiteral("noticePanel"))->property("visible").toBool());
         // A first start: the dark theme of "mandyRed".
         QCOMPARE(ThemeProvider::instance()->schemeName(), QStringLiteral("mandyRed"));
         QVERIFY(ThemeProvider::instance()->dark());
