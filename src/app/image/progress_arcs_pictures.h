@@ -28,8 +28,6 @@ struct Look {
     qreal strokeWidth = 4;
     bool indeterminate = true; // a three-quarter arc, turned by the item around it
     int step = 0;              // the determinate arc's length in kSteps of a turn
-
-    bool operator==(const Look &other) const = default;
 };
 
 // The step a value (0..1) shows.
