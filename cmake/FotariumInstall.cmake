@@ -31,7 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # QML modules loaded at run time are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-shapes, libqt6svg6, fonts-noto-cjk")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qtquick-shapes, libqt6svg6, qt6-image-formats-plugins, fonts-noto-cjk")
 include(CPack)
 
 add_test(NAME install_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_install.sh ${CMAKE_BINARY_DIR})
