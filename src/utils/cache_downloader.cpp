@@ -119,8 +119,7 @@ void CacheDownloadWorker::finish(Running *run)
         read(run); // anything left in the buffer
         error = run->error;
     }
-    if (error.isEmpty() && run->received == 0)
-        error = QStringLiteral("Empty answer");
+    // An empty answer is judged with the file (no picture, remembered as such).
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (error.isEmpty() && length.isValid() && length.toLongLong() != run->received)
         error = QStringLiteral("Incomplete image: %1 of %2 bytes").arg(run->received).arg(length.toLongLong());

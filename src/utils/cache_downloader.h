@@ -43,8 +43,8 @@ public:
         std::function<void()> left;
         // Called on the owner's thread; `total` is -1 while the size is not known.
         std::function<void(qint64 received, qint64 total)> progress;
-        // Called on the owner's thread once the file is stored ("") or removed (why).
-        std::function<void(const QString &failure)> stored;
+        // Called on the owner's thread once the file is stored or removed (why).
+        CacheFileWriter::StoredCallback stored;
     };
 
     // `owner` lives on the thread that hands the downloads over and must outlive `stop()`.

@@ -8,20 +8,23 @@
 
 namespace {
 
-// Why the part file could not be kept under `target`, or "" once it is there.
-QString moveIntoPlace(const CacheFileWriter::Part &part, const QString &target, const QString &failure)
+// What became of the part file: kept under `target`, or why not.
+CacheFileWriter::Outcome moveIntoPlace(const CacheFileWriter::Part &part, const QString &target, const QString &failure)
 {
     if (!failure.isEmpty())
-        return failure;
+        return {failure};
     if (!part.writeError.isEmpty())
-        return part.writeError;
-    const QString problem = ImageFileCheck::problem(part.path);
-    if (!problem.isEmpty())
-        return problem;
+        return {part.writeError};
+    // A whole answer without a byte never made a file.
+    if (!QFile::exists(part.path))
+        return {QStringLiteral("Empty image"), true};
+    const ImageFileCheck::Verdict verdict = ImageFileCheck::check(part.path);
+    if (!verdict.problem.isEmpty())
+        return {verdict.problem, true};
     QFile::remove(target);
     if (!QFile::rename(part.path, target))
-        return QStringLiteral("Could not store the image in the cache");
-    return QString();
+        return {QStringLiteral("Could not store the image in the cache")};
+    return {QString(), false, verdict.incomplete};
 }
 
 } // namespace
@@ -48,13 +51,12 @@ void CacheFileWriter::append(const PartHandle &part, const QByteArray &chunk)
     });
 }
 
-void CacheFileWriter::store(const PartHandle &part, const QString &target, const QString &failure,
-                            std::function<void(const QString &)> done)
+void CacheFileWriter::store(const PartHandle &part, const QString &target, const QString &failure, StoredCallback done)
 {
     m_worker.start([this, part, target, failure, done = std::move(done)] {
-        const QString outcome = moveIntoPlace(*part, target, failure);
+        const Outcome outcome = moveIntoPlace(*part, target, failure);
         // A failed download leaves nothing behind (one refused before it started has no file).
-        if (!outcome.isEmpty() && !part->path.isEmpty())
+        if (!outcome.failure.isEmpty() && !part->path.isEmpty())
             QFile::remove(part->path);
         m_outcomes.add([done, outcome] { done(outcome); });
     });

@@ -35,12 +35,19 @@ public:
 
     static PartHandle newPart(const QString &path) { return std::make_shared<Part>(path); }
 
+    // What became of a finished download.
+    struct Outcome {
+        QString failure;          // why nothing was stored; "" when the file is in place
+        bool unreadable = false;  // the answer came whole but is no picture (its failure says why)
+        bool incomplete = false;  // in place, a JPEG cut short (it shows the part that arrived)
+    };
+    using StoredCallback = std::function<void(const Outcome &outcome)>;
+
     void append(const PartHandle &part, const QByteArray &chunk);
     // Checks the finished part file and renames it to `target`; with a `failure` already known,
     // or when the file is no usable image, removes it instead. `done` is then called on the
-    // owner's thread with the failure ("" when the file is in place).
-    void store(const PartHandle &part, const QString &target, const QString &failure,
-               std::function<void(const QString &failure)> done);
+    // owner's thread with the outcome.
+    void store(const PartHandle &part, const QString &target, const QString &failure, StoredCallback done);
     // Other work on the cache's files, done in the same order.
     void perform(std::function<void()> work);
     // Does `work` after everything handed over so far and returns once it is done; whatever is

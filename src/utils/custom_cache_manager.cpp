@@ -173,6 +173,7 @@ void CustomCacheManager::loadIndex()
         entry.file = o.value(QStringLiteral("file")).toString();
         entry.fetched = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("fetched")).toDouble()), Qt::UTC);
         entry.touched = QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("touched")).toDouble()), Qt::UTC);
+        entry.incomplete = o.value(QStringLiteral("incomplete")).toBool();
         // Only entries that name their own hashed file and whose file exists are kept.
         if (url.isEmpty() || entry.file != fileNameFor(url)
             || !QFile::exists(m_config.folder + QLatin1Char('/') + entry.file))
@@ -215,12 +216,15 @@ void CustomCacheManager::writeIndexFile(const QHash<QString, Entry> &entries, co
 {
     QJsonArray list;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        list.append(QJsonObject{
+        QJsonObject entry{
             {QStringLiteral("url"), it.key()},
             {QStringLiteral("file"), it->file},
             {QStringLiteral("fetched"), double(it->fetched.toMSecsSinceEpoch())},
             {QStringLiteral("touched"), double(it->touched.toMSecsSinceEpoch())},
-        });
+        };
+        if (it->incomplete)
+            entry.insert(QStringLiteral("incomplete"), true);
+        list.append(entry);
     }
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact);
     QDir().mkpath(folder);
@@ -239,9 +243,44 @@ QString CustomCacheManager::cachedFile(const QString &url)
     return m_config.folder + QLatin1Char('/') + it->file;
 }
 
+bool CustomCacheManager::isIncomplete(const QString &url) const
+{
+    const auto it = m_entries.constFind(url);
+    return it != m_entries.cend() && it->incomplete;
+}
+
+QString CustomCacheManager::unreadableReason(const QString &url) const
+{
+    return m_unreadable.value(url);
+}
+
+void CustomCacheManager::markUnreadable(const QString &url, const QString &reason)
+{
+    if (url.isEmpty())
+        return;
+    discard(url);
+    m_unreadable.insert(url, reason.isEmpty() ? QStringLiteral("Image cannot be decoded") : reason);
+}
+
+void CustomCacheManager::forget(const QString &url)
+{
+    m_unreadable.remove(url);
+    discard(url);
+}
+
 CacheRequest *CustomCacheManager::getImage(const QString &url)
 {
     auto *request = new CacheRequest(url, this);
+    // An address that gave no picture this run fails again without the network.
+    const auto unreadable = m_unreadable.constFind(url);
+    if (unreadable != m_unreadable.cend()) {
+        QMetaObject::invokeMethod(this, [request, reason = *unreadable] {
+            if (!request->isCancelled())
+                emit request->failed(reason);
+            request->deleteLater();
+        }, Qt::QueuedConnection);
+        return request;
+    }
     const QString path = cachedFile(url);
     if (!path.isEmpty()) {
         QMetaObject::invokeMethod(this, [request, path] {
@@ -278,7 +317,7 @@ CacheRequest *CustomCacheManager::getImage(const QString &url)
 
 void CustomCacheManager::prefetch(const QString &url)
 {
-    if (!url.isEmpty() && cachedFile(url).isEmpty())
+    if (!url.isEmpty() && !m_unreadable.contains(url) && cachedFile(url).isEmpty())
         getImage(url)->setPriority(CacheRequest::Low); // deletes itself when the download ends
 }
 
@@ -331,7 +370,7 @@ void CustomCacheManager::handOver(Download *download)
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         m_writer.store(CacheFileWriter::newPart(QString()), target,
                        QStringLiteral("Not an image address: %1").arg(download->url),
-                       [this, download](const QString &failure) { onStored(download, failure); });
+                       [this, download](const CacheFileWriter::Outcome &outcome) { onStored(download, outcome); });
         return;
     }
     download->part = CacheFileWriter::newPart(target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128));
@@ -342,7 +381,7 @@ void CustomCacheManager::handOver(Download *download)
         {url, download->part, target, [this, address, serial] { onStarted(address, serial); },
          [this] { --m_onNetwork; },
          [this, address, serial](qint64 received, qint64 total) { onProgress(address, serial, received, total); },
-         [this, download](const QString &failure) { onStored(download, failure); }},
+         [this, download](const CacheFileWriter::Outcome &outcome) { onStored(download, outcome); }},
         waitingPriority(download));
 }
 
@@ -371,17 +410,22 @@ void CustomCacheManager::onProgress(const QString &url, quint64 serial, qint64 r
     }
 }
 
-void CustomCacheManager::onStored(Download *download, const QString &failure)
+void CustomCacheManager::onStored(Download *download, const CacheFileWriter::Outcome &outcome)
 {
+    const QString &failure = outcome.failure;
     QString path;
     if (failure.isEmpty()) {
         path = m_config.folder + QLatin1Char('/') + download->fileName;
         const QDateTime stamp = now();
-        m_entries.insert(download->url, Entry{download->fileName, stamp, stamp});
+        m_entries.insert(download->url, Entry{download->fileName, stamp, stamp, outcome.incomplete});
         evictBeyondLimit();
         scheduleIndexWrite();
     } else {
         LogPrinter::log(QStringLiteral("Image download failed: %1: %2").arg(download->url, failure));
+        // The server answered with something that is no picture: asking again this run would
+        // bring the same.
+        if (outcome.unreadable)
+            m_unreadable.insert(download->url, failure);
     }
 
     m_downloads.remove(download->url);
@@ -487,6 +531,7 @@ void CustomCacheManager::emptyCache()
     // The files stored before the move are recorded (and so forgotten with the rest).
     m_writer.deliverOutcomes();
     m_entries.clear();
+    m_unreadable.clear();
     m_indexDirty = false;
     m_indexTimer.stop();
     // One rename took every file out of use; the deleting happens on a worker, so a start-up

@@ -75,8 +75,22 @@ public:
     // Gets the cached file of an address as a file on disk, downloading it when needed.
     void getSingleFile(const QString &url, QObject *context,
                        std::function<void(const QString &filePath, const QString &error)> done);
-    // Forgets an address and removes its file (a file that turned out not to decode).
+    // Forgets an address and removes its file.
     Q_INVOKABLE void discard(const QString &url);
+
+    // Answers that are no picture (an empty body, a page of text, a header refused, a file
+    // the decoder gives up on) are remembered for the run, so a tile or page that comes back
+    // into view fails at once instead of downloading the same answer again; only forget()
+    // (a retry button) lets the address be asked for again. Failures on the way (a time-out,
+    // an HTTP error, a transfer cut off) are not remembered.
+    // Why the address gave no picture this run; "" when it did not fail so.
+    Q_INVOKABLE QString unreadableReason(const QString &url) const;
+    // A delivered file did not decode: it leaves the cache and the address is remembered.
+    Q_INVOKABLE void markUnreadable(const QString &url, const QString &reason = QString());
+    // The address is neither cached nor remembered as unreadable: the next ask downloads it.
+    Q_INVOKABLE void forget(const QString &url);
+    // The cached file of the address is a JPEG cut short (it shows the part that arrived).
+    Q_INVOKABLE bool isIncomplete(const QString &url) const;
     // Removes every cached file and the index. The files leave the folder at once (the
     // folder is moved aside in one step and a fresh one takes its place); they are deleted on
     // a worker thread. A download still running keeps its partial file and is stored as usual.
@@ -101,6 +115,7 @@ private:
         QString file;
         QDateTime fetched;
         QDateTime touched;
+        bool incomplete = false; // a JPEG cut short
     };
     struct Download {
         QString url;
@@ -135,12 +150,13 @@ private:
     void onStarted(const QString &url, quint64 serial);
     void onProgress(const QString &url, quint64 serial, qint64 received, qint64 total);
     // Records the stored file and tells the waiting requests.
-    void onStored(Download *download, const QString &failure);
+    void onStored(Download *download, const CacheFileWriter::Outcome &outcome);
     void evictBeyondLimit();
 
     Config m_config;
     std::function<QDateTime()> m_clock;
     QHash<QString, Entry> m_entries;
+    QHash<QString, QString> m_unreadable; // address -> why it gave no picture, for the run
     QHash<QString, Download *> m_downloads; // by address, waiting, running or being stored
     int m_onNetwork = 0;
     CacheFileWriter m_writer;

@@ -17,27 +17,25 @@ bool jpegReachesItsEnd(QFile &file)
 
 } // namespace
 
-QString ImageFileCheck::problem(const QString &path)
+ImageFileCheck::Verdict ImageFileCheck::check(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot open the image: %1").arg(file.errorString());
+        return {QStringLiteral("Cannot open the image: %1").arg(file.errorString())};
     if (file.size() == 0)
-        return QStringLiteral("Empty image");
+        return {QStringLiteral("Empty image")};
 
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
-        return QStringLiteral("Not an image");
+        return {QStringLiteral("Not an image")};
     const QByteArray format = reader.format();
     const QSize size = reader.size();
     if (size.isValid()) {
         if (size.isEmpty())
-            return QStringLiteral("Image without pixels");
+            return {QStringLiteral("Image without pixels")};
         if (qint64(size.width()) * size.height() > maxPixels)
-            return QStringLiteral("Image too large: %1 x %2").arg(size.width()).arg(size.height());
+            return {QStringLiteral("Image too large: %1 x %2").arg(size.width()).arg(size.height())};
     }
-    if (format == "jpeg" && !jpegReachesItsEnd(file))
-        return QStringLiteral("Incomplete JPEG image");
-    return QString();
+    return {QString(), format == "jpeg" && !jpegReachesItsEnd(file)};
 }

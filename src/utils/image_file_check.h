@@ -1,8 +1,8 @@
 #pragma once
 // A cheap look at a downloaded image file before the cache keeps it: the bytes must be an image
-// format Qt can read, its header must give a size a viewer can decode within the image
-// allocation limit, and a JPEG must reach its end marker (a cut-off JPEG otherwise decodes
-// with a grey lower part and would be served as a good image for days).
+// format Qt can read and its header must give a size a viewer can decode within the image
+// allocation limit. A JPEG that does not reach its end marker was cut short: it is kept, marked
+// incomplete, and shows the part that arrived with a sign that more was expected.
 
 #include <QString>
 
@@ -11,7 +11,11 @@ namespace ImageFileCheck {
 // Largest picture accepted, in pixels (a 16k x 16k image; beyond it decoding is refused).
 inline constexpr qint64 maxPixels = 16384ll * 16384ll;
 
-// Why the file at `path` is not a usable image, or "" when it is.
-QString problem(const QString &path);
+struct Verdict {
+    QString problem;         // why the file is no usable image; "" when it is one
+    bool incomplete = false; // a JPEG cut short (usable: it shows what arrived)
+};
+
+Verdict check(const QString &path);
 
 } // namespace ImageFileCheck

@@ -162,29 +162,31 @@ private slots:
         QTest::addRow("connection dropped") << 200 << true;
     }
 
+    // What the server sent whole but is no picture is remembered for the run: asked again, it
+    // fails at once without a request, until forget() (a retry button) lets it be fetched.
+    // A transfer refused on the way (the size limit) is not remembered.
     void badImagesAreNotKept_data()
     {
         QTest::addColumn<LoopbackHttpServer::Response>("response");
         QTest::addColumn<QString>("errorPart");
-        const QByteArray jpeg = TestImages::jpeg(QSize(200, 150));
-        QTest::addRow("0 bytes") << LoopbackHttpServer::Response::bytes({}, "image/jpeg") << "Empty";
-        QTest::addRow("truncated JPEG")
-            << LoopbackHttpServer::Response::bytes(jpeg.left(jpeg.size() / 2), "image/jpeg") << "Incomplete JPEG";
+        QTest::addColumn<bool>("remembered");
+        QTest::addRow("0 bytes") << LoopbackHttpServer::Response::bytes({}, "image/jpeg") << "Empty" << true;
         QTest::addRow("HTML page served as an image")
             << LoopbackHttpServer::Response::bytes("<html><body>Service unavailable</body></html>", "image/jpeg")
-            << "Not an image";
+            << "Not an image" << true;
         QTest::addRow("PNG claiming 100000 x 100000 pixels")
-            << LoopbackHttpServer::Response::bytes(pngClaiming(100000, 100000), "image/png") << "too large";
+            << LoopbackHttpServer::Response::bytes(pngClaiming(100000, 100000), "image/png") << "too large" << true;
         QTest::addRow("gzip bomb")
             << LoopbackHttpServer::Response::bytes(GzipBytes::compress(QByteArray(40 * 1024 * 1024, '\0')), "image/jpeg")
                    .withHeader("Content-Encoding", "gzip")
-            << "";
+            << "" << false;
     }
 
     void badImagesAreNotKept()
     {
         QFETCH(LoopbackHttpServer::Response, response);
         QFETCH(QString, errorPart);
+        QFETCH(bool, remembered);
         m_server.on(QStringLiteral("/bad.jpg"), response);
         CustomCacheManager::Config config;
         config.folder = m_dir->filePath(QStringLiteral("customCacheKey"));
@@ -199,6 +201,54 @@ private slots:
         cache.flushIndex();
         QVERIFY(QDir(cache.folder()).entryList(QDir::Files).isEmpty()
                 || QDir(cache.folder()).entryList(QDir::Files) == QStringList{QFileInfo(cache.indexPath()).fileName()});
+
+        const QString address = url(QStringLiteral("/bad.jpg"));
+        QCOMPARE(!cache.unreadableReason(address).isEmpty(), remembered);
+        const int asked = m_server.requestCount(QStringLiteral("/bad.jpg"));
+        QString again;
+        QCOMPARE(fetch(cache, address, &again), QString());
+        QVERIFY2(again.contains(errorPart), qPrintable(again));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/bad.jpg")), remembered ? asked : asked + 1);
+
+        // Forgotten, the address is downloaded anew.
+        cache.forget(address);
+        QVERIFY(cache.unreadableReason(address).isEmpty());
+        m_server.on(QStringLiteral("/bad.jpg"), LoopbackHttpServer::Response::bytes(TestImages::jpeg(QSize(20, 10)), "image/jpeg"));
+        const int before = m_server.requestCount(QStringLiteral("/bad.jpg"));
+        QVERIFY(!fetch(cache, address).isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/bad.jpg")), before + 1);
+    }
+
+    // A JPEG cut short is kept (it shows the part that arrived) and marked incomplete; a file
+    // the decoder then gives up on is remembered as no picture, and emptying the cache forgets
+    // that too.
+    void truncatedJpegIsKeptAsIncomplete()
+    {
+        const QByteArray jpeg = TestImages::jpeg(QSize(200, 150));
+        m_server.on(QStringLiteral("/cut.jpg"), LoopbackHttpServer::Response::bytes(jpeg.left(jpeg.size() / 2), "image/jpeg"));
+        serveImage(QStringLiteral("/whole.jpg"));
+        auto cache = makeCache();
+        const QString cut = url(QStringLiteral("/cut.jpg"));
+        const QString whole = url(QStringLiteral("/whole.jpg"));
+        const QString path = fetch(*cache, cut);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QFileInfo(path).size(), jpeg.size() / 2);
+        QVERIFY(cache->isIncomplete(cut));
+        QVERIFY(!fetch(*cache, whole).isEmpty());
+        QVERIFY(!cache->isIncomplete(whole));
+
+        cache->markUnreadable(whole, QStringLiteral("Image cannot be decoded"));
+        QVERIFY(!QFile::exists(cache->folder() + QLatin1Char('/') + CustomCacheManager::fileNameFor(whole)));
+        QString error;
+        QCOMPARE(fetch(*cache, whole, &error), QString());
+        QCOMPARE(error, QStringLiteral("Image cannot be decoded"));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/whole.jpg")), 1);
+
+        cache->emptyCache();
+        QVERIFY(cache->unreadableReason(whole).isEmpty());
+        QVERIFY(!cache->isIncomplete(cut));
+        QVERIFY(!fetch(*cache, whole).isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/whole.jpg")), 2);
     }
 
     void hugeClaimedSizeIsRefusedByTheDecoder()

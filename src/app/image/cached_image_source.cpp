@@ -31,6 +31,8 @@ void CachedImageSource::setPriority(CacheRequest::Priority priority)
 
 void CachedImageSource::reload()
 {
+    if (!m_url.isEmpty())
+        CustomCacheManager::instance()->forget(m_url);
     fetch();
 }
 
@@ -38,9 +40,10 @@ void CachedImageSource::markUnreadable()
 {
     if (m_status != Ready)
         return;
-    CustomCacheManager::instance()->discard(m_url);
-    m_localUrl.clear();
     m_errorString = QStringLiteral("Image cannot be decoded");
+    CustomCacheManager::instance()->markUnreadable(m_url, m_errorString);
+    m_localUrl.clear();
+    m_incomplete = false;
     m_status = Error;
     emit statusChanged();
 }
@@ -77,6 +80,7 @@ void CachedImageSource::fetch()
     setDownloading(false);
     m_localUrl.clear();
     m_errorString.clear();
+    m_incomplete = false;
     setProgress(0, true);
     if (m_url.isEmpty()) {
         m_status = Null;
@@ -85,10 +89,19 @@ void CachedImageSource::fetch()
     }
 
     CustomCacheManager *cache = CustomCacheManager::instance();
+    // An address that gave no picture shows the broken sign at once, without asking again.
+    const QString unreadable = cache->unreadableReason(m_url);
+    if (!unreadable.isEmpty()) {
+        m_errorString = unreadable;
+        m_status = Error;
+        emit statusChanged();
+        return;
+    }
     // A cover seen before shows at once, without a progress ring.
     const QString cached = cache->cachedFile(m_url);
     if (!cached.isEmpty()) {
         m_localUrl = QUrl::fromLocalFile(cached);
+        m_incomplete = cache->isIncomplete(m_url);
         m_status = Ready;
         setProgress(1, false);
         emit statusChanged();
@@ -110,6 +123,7 @@ void CachedImageSource::fetch()
     connect(m_request, &CacheRequest::finished, this, [this](const QString &path) {
         m_request = nullptr;
         m_localUrl = QUrl::fromLocalFile(path);
+        m_incomplete = CustomCacheManager::instance()->isIncomplete(m_url);
         m_status = Ready;
         setProgress(1, false);
         setDownloading(false);

@@ -1,5 +1,6 @@
 #include "scaled_image_reader.h"
 
+#include "image_orientation.h"
 #include "turbo_jpeg_reader.h"
 
 #include <QFile>
@@ -81,6 +82,11 @@ Plan plan(QSize full, QSize box, Fill fill, bool dctScaled)
 
 QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
 {
+    // The box is upright; the decoder works on the stored picture, whose sides a camera held
+    // on its side swaps. The decoded picture is turned upright at the end, already scaled.
+    const auto storedBox = [box](QImageIOHandler::Transformations turn) {
+        return ImageOrientation::swapsSides(turn) ? box.transposed() : box;
+    };
     if (TurboJpegReader::available()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
@@ -88,11 +94,12 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
             if (const uchar *mapped = file.map(0, file.size())) {
                 const QByteArrayView bytes(mapped, file.size());
                 if (const auto header = TurboJpegReader::header(bytes)) {
-                    QImage image = readJpeg(bytes, *header, box, fill);
+                    const auto turn = ImageOrientation::transformation(ImageOrientation::jpegOrientation(bytes));
+                    QImage image = readJpeg(bytes, *header, storedBox(turn), fill);
                     if (!image.isNull()) {
                         if (fullSize)
-                            *fullSize = header->size;
-                        return image;
+                            *fullSize = ImageOrientation::upright(header->size, turn);
+                        return ImageOrientation::apply(std::move(image), turn);
                     }
                 }
             }
@@ -100,10 +107,13 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
     }
 
     QImageReader reader(path);
-    const QSize full = reader.size();
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const auto turn = reader.transformation();
     if (fullSize)
-        *fullSize = full;
-    const Plan decode = plan(full, box, fill, reader.format() == "jpeg");
+        *fullSize = stored.isValid() ? ImageOrientation::upright(stored, turn) : stored;
+    // Qt's reader clips and scales the stored picture, then turns it.
+    const Plan decode = plan(stored, storedBox(turn), fill, reader.format() == "jpeg");
     if (!decode.clip.isNull())
         reader.setClipRect(decode.clip);
     if (decode.size.isValid())

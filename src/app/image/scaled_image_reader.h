@@ -13,6 +13,11 @@
 // JPEGs are decoded by libjpeg-turbo's own API where it is built in (TurboJpegReader); any
 // file it does not take is read by Qt's reader with the same plan.
 //
+// Every picture comes out upright by its EXIF orientation (ImageOrientation): the plan is made
+// for the stored picture (a box turned with it when the camera was held on its side) and the
+// decoded, already scaled picture is mirrored or turned at the end. A JPEG cut short gives the
+// part that arrived (the rest grey, as libjpeg leaves it).
+//
 // `box` is in device pixels (view size x device pixel ratio); a side of 0 or less does not
 // constrain (the landscape viewer only fixes the height).
 
@@ -39,11 +44,12 @@ struct Plan {
     }
 };
 
-// What to ask the reader for, from the file's own size and whether its decoder scales by DCT.
+// What to ask the reader for, from the stored picture's size (and a box in the same
+// orientation) and whether its decoder scales by DCT.
 Plan plan(QSize full, QSize box, Fill fill, bool dctScaled);
 
 // Reads `path` for `box` (the header first, then the planned decode). A null image when the
-// file cannot be read; `fullSize` receives the file's own size when known.
+// file cannot be read; `fullSize` receives the upright picture's full size when known.
 QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize = nullptr);
 
 } // namespace ScaledImageReader

@@ -80,10 +80,12 @@ QImage decode(QByteArrayView bytes, const Header &header, int denominator, QSize
     auto *pixels = static_cast<uchar *>(std::malloc(size_t(pitch) * size_t(height)));
     if (!pixels)
         return {};
+    // A warning (a scan cut short, stray bytes) still leaves a whole picture, as Qt's reader
+    // shows it: a truncated file gives the rows that arrived and grey below them.
     if (tjDecompress2(handle, reinterpret_cast<const unsigned char *>(bytes.data()),
-                      static_cast<unsigned long>(bytes.size()), pixels, width, int(pitch), height, pixelFormat,
-                      TJFLAG_STOPONWARNING)
-        != 0) {
+                      static_cast<unsigned long>(bytes.size()), pixels, width, int(pitch), height, pixelFormat, 0)
+            != 0
+        && tjGetErrorCode(handle) != TJERR_WARNING) {
         std::free(pixels);
         return {};
     }

@@ -1,9 +1,9 @@
 #pragma once
 // JPEG pictures decoded by libjpeg-turbo's own API straight into a QImage: the same decoder
 // Qt's JPEG plugin drives, without the plugin's look-up, its line-by-line reading and its
-// conversions. Only what it decodes cleanly is taken; anything else (a CMYK file, a warning
-// such as a truncated scan) is left to Qt's reader, so the pictures shown and the files
-// refused stay those of Qt.
+// conversions. CMYK and YCCK files are left to Qt's reader (which inverts Adobe's stored
+// values); a file libjpeg only warns about (a truncated scan) decodes as Qt's reader decodes
+// it, the rows that arrived and grey below; an error gives nothing, as with Qt.
 
 #include <QByteArrayView>
 #include <QImage>
@@ -24,7 +24,7 @@ std::optional<Header> header(QByteArrayView bytes);
 
 // Decodes `bytes` (whose `header` was read) at 1/denominator (1, 2, 4 or 8) and keeps the
 // top-left `keep` of it (no larger than the scaled picture, whose sides are rounded up). A
-// null image on any error or warning.
+// null image on an error (a warning is not one).
 QImage decode(QByteArrayView bytes, const Header &header, int denominator, QSize keep);
 
 } // namespace TurboJpegReader

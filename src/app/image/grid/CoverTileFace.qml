@@ -74,6 +74,8 @@ Item {
     readonly property bool failed: !download || download.status === CachedImageSource.Error
                                    || download.status === CachedImageSource.Null || cover.status === Image.Error
     readonly property bool canRetry: download !== null && download.status === CachedImageSource.Error
+    // A cover cut short: the part that arrived shows, with a small sign that fetches it anew.
+    readonly property bool showsIncomplete: showsCover && download !== null && download.incomplete
 
     // One loader for the ring and the failed tile's parts: most tiles need neither, and a
     // tile made during a scroll should cost no more objects than it shows. One binding picks
@@ -84,6 +86,7 @@ Item {
     Loader {
         objectName: "coverStatePart"
         sourceComponent: tile.busy ? ringPart : tile.failed ? failedPart
+                       : tile.showsIncomplete ? incompletePart
                        : tile.showsCover && ThemeProvider.gliding ? glidePart : null
     }
 
@@ -110,6 +113,39 @@ Item {
             CornerMask {
                 objectName: "coverCornerMask"
                 radius_: tile.cornerRadius
+            }
+        }
+    }
+
+    Component {
+        id: incompletePart
+        Item {
+            width: tile.width
+            height: tile.height
+            CornerMask {
+                visible: ThemeProvider.gliding
+                radius_: tile.cornerRadius
+            }
+            RoundButton {
+                objectName: "coverIncomplete"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 2
+                width: Math.min(28, tile.width / 4)
+                height: width
+                padding: 4
+                focusPolicy: Qt.NoFocus
+                text: "封面不完整，重新加载"
+                display: AbstractButton.IconOnly
+                Accessible.name: text
+                icon.source: "qrc:/Fotarium/assets/icons/broken_image.svg"
+                icon.color: "white"
+                icon.width: width * 0.6
+                icon.height: width * 0.6
+                background: Rectangle { radius: width / 2; color: "#99000000" }
+                ToolTip.visible: hovered
+                ToolTip.text: text
+                onClicked: tile.download.reload()
             }
         }
     }

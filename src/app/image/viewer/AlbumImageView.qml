@@ -7,7 +7,9 @@ import Fotarium
 // pixels; the decoder multiplies it by the device pixel ratio and takes the cheapest size that
 // covers it, the scene graph scales the rest while drawing). While it
 // downloads, a progress ring in a `progressBox` square; when it cannot be loaded, the broken
-// image icon of `errorIconSize`, which fetches the image again when tapped. With a
+// image icon of `errorIconSize`, which fetches the image again when tapped; a JPEG cut short
+// shows the part that arrived with a small broken-image sign in its corner, which does the
+// same. Every picture is upright by its EXIF orientation (ScaledImage). With a
 // `previewUrl` (the thumbnail), the small picture is shown scaled up at once, under the
 // progress ring, until the full image is ready.
 Item {
@@ -21,6 +23,8 @@ Item {
     readonly property alias image: picture
     readonly property bool ready: picture.status === Image.Ready
     readonly property bool failed: source.status === CachedImageSource.Error || picture.status === Image.Error
+    // Shown, but a JPEG cut short: the rest of it never came.
+    readonly property bool incomplete: ready && source.incomplete
 
     CachedImageSource {
         id: source
@@ -39,7 +43,10 @@ Item {
         anchors.fill: parent
         asynchronous: true
         fillMode: view.fillMode
-        source: previewSource.status === CachedImageSource.Ready ? previewSource.localUrl : ""
+        // Decoded as the full image is (upright), and never larger than the file.
+        sourceSize: view.decodeSize
+        source: previewSource.status === CachedImageSource.Ready
+                ? ScaledImage.source(previewSource.localUrl, view.fillMode) : ""
         visible: !view.ready && !view.failed && status === Image.Ready
         smooth: true
     }
@@ -93,6 +100,36 @@ Item {
             enabled: parent.visible
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: source.reload()
+        }
+    }
+
+    // The sign of a picture cut short, small in the bottom right corner of the picture drawn.
+    Loader {
+        active: view.incomplete
+        x: (view.width + picture.paintedWidth) / 2 - width - 4
+        y: (view.height + picture.paintedHeight) / 2 - height - 4
+        width: Math.max(16, Math.min(32, picture.paintedWidth / 4, picture.paintedHeight / 4))
+        height: width
+        sourceComponent: Rectangle {
+            objectName: "incompleteImage"
+            radius: width / 2
+            color: "#99000000"
+            IconImage {
+                anchors.centerIn: parent
+                width: parent.width * 0.7
+                height: width
+                sourceSize: Qt.size(width, height)
+                color: "white"
+                source: "qrc:/Fotarium/assets/icons/broken_image.svg"
+            }
+            MouseArea {
+                objectName: "incompleteRetry"
+                Accessible.role: Accessible.Button
+                Accessible.name: "图片不完整，重新加载"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: source.reload()
+            }
         }
     }
 }
