@@ -3,14 +3,18 @@
 // pass), a cover's exact covering size reached through that scale, the covering size itself
 // for other formats, never larger than the file; and real files decoded by that plan, by the
 // fast JPEG decoder or by Qt's reader for what that decoder does not take.
+#include "image_orientation.h"
 #include "scaled_image_reader.h"
 #include "test_images.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using Fill = ScaledImageReader::Fill;
 using Plan = ScaledImageReader::Plan;
@@ -65,6 +69,49 @@ QString writeFile(const QTemporaryDir &folder, const QString &name, const QByteA
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return {};
     return path;
+}
+
+// What a viewer shows for stored pixels tagged with `orientation`, worked out pixel by pixel.
+QImage uprightOf(const QImage &storedPixels, int orientation)
+{
+    const QSize size = orientation >= 5 ? storedPixels.size().transposed() : storedPixels.size();
+    QImage upright(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            upright.setPixel(x, y, storedPixels.pixel(TestImages::storedPixel(QPoint(x, y), size, orientation)));
+    }
+    return upright;
+}
+
+// The colour at the centre of each quarter of `image` is that quarter's.
+QString quartersFault(const QImage &image)
+{
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QPoint centre(image.width() * (quarter % 2 ? 3 : 1) / 4, image.height() * (quarter / 2 ? 3 : 1) / 4);
+        const QColor got = image.pixelColor(centre);
+        const QColor want = TestImages::quarterColour(quarter);
+        if (std::abs(got.red() - want.red()) > 40 || std::abs(got.green() - want.green()) > 40
+            || std::abs(got.blue() - want.blue()) > 40)
+            return QStringLiteral("quarter %1 shows %2 instead of %3").arg(quarter).arg(got.name(), want.name());
+    }
+    return QString();
+}
+
+// Resident memory now and at its highest so far, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+qint64 peakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
 }
 
 } // namespace
@@ -203,6 +250,173 @@ private slots:
         QCOMPARE(image.isNull(), expected.isNull());
         QCOMPARE(image.size(), expected.size());
         QCOMPARE(image, expected);
+    }
+
+    // Every EXIF orientation comes out upright, by the fast decoder (baseline, progressive)
+    // and by Qt's reader (CMYK); the box is the upright one, so a camera held on its side is
+    // planned with it turned (a wrong plan gives another size), and the full size reported is
+    // the upright one.
+    void uprightByExifOrientation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("orientation");
+        for (const char *kind : {"baseline", "progressive", "cmyk"}) {
+            for (int orientation = 1; orientation <= 8; ++orientation)
+                QTest::addRow("%s, %d", kind, orientation) << QString::fromLatin1(kind) << orientation;
+        }
+    }
+
+    void uprightByExifOrientation()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, orientation);
+        QTemporaryDir folder;
+        QByteArray bytes;
+        QSize box(100, 50);
+        QSize upright(240, 160);
+        QSize decoded(120, 80);
+        if (kind == QLatin1String("cmyk")) {
+            // Adobe's CMYK, as a print workflow saves it; Qt's reader takes it.
+            QFile fixture(QFINDTESTDATA("../fixtures/cmyk.jpg"));
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            bytes = TestImages::withExifOrientation(fixture.readAll(), orientation, orientation > 4);
+            const QSize stored(48, 32);
+            upright = orientation >= 5 ? stored.transposed() : stored;
+            box = QSize(-1, -1);
+            decoded = upright;
+        } else {
+            bytes = TestImages::orientedJpeg(upright, orientation, "JPEG", kind == QLatin1String("progressive"));
+        }
+        QCOMPARE(ImageOrientation::jpegOrientation(bytes), orientation);
+        const QString path = writeFile(folder, QStringLiteral("photo.jpg"), bytes);
+        QVERIFY(!path.isEmpty());
+
+        QSize reported;
+        const QImage image = ScaledImageReader::read(path, box, Fill::Fit, &reported);
+        QCOMPARE(reported, upright);
+        QCOMPARE(image.size(), decoded);
+        // Against the stored pixels turned by hand (Qt's reader without its own turning).
+        QImageReader storedReader(path);
+        storedReader.setAutoTransform(false);
+        const QImage expected = uprightOf(storedReader.read(), orientation)
+                                    .scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = meanDifference(image, expected);
+        QVERIFY2(difference < 8, qPrintable(QStringLiteral("differs by %1 per channel").arg(difference)));
+        if (kind != QLatin1String("cmyk")) {
+            const QString fault = quartersFault(image);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    // The orientation is read from the APP1 segment before the picture data and nowhere else;
+    // anything odd reads as upright.
+    void orientationTag_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("orientation");
+        const QByteArray plain = TestImages::jpeg(QSize(16, 8));
+        QTest::addRow("no EXIF") << plain << 1;
+        QTest::addRow("Intel order") << TestImages::withExifOrientation(plain, 6, true) << 6;
+        QTest::addRow("Motorola order") << TestImages::withExifOrientation(plain, 8, false) << 8;
+        QTest::addRow("value 0") << TestImages::withExifOrientation(plain, 0) << 1;
+        QTest::addRow("value 9") << TestImages::withExifOrientation(plain, 9) << 1;
+        const QByteArray tagged = TestImages::withExifOrientation(plain, 3);
+        QTest::addRow("segment cut short") << tagged.left(30) << 1;
+        const QByteArray xmpSegment("\xFF\xE1\x00\x10http://ns.adob", 18);
+        QTest::addRow("XMP in APP1") << plain.left(2) + xmpSegment + plain.mid(2) << 1;
+        QTest::addRow("after an XMP segment")
+            << plain.left(2) + xmpSegment + TestImages::withExifOrientation(plain, 5).mid(2) << 5;
+        QTest::addRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1a\n") << 1;
+    }
+
+    void orientationTag()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, orientation);
+        QCOMPARE(ImageOrientation::jpegOrientation(bytes), orientation);
+    }
+
+    // WebP, which image services send, decodes through Qt's plug-in at the planned size.
+    void webpDecodes()
+    {
+        QVERIFY2(QImageWriter::supportedImageFormats().contains("webp"),
+                 "no WebP plug-in: install qt6-image-formats-plugins");
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("photo.webp"), TestImages::orientedJpeg(QSize(240, 160), 1, "webp"));
+        QVERIFY(!path.isEmpty());
+        QSize reported;
+        const QImage image = ScaledImageReader::read(path, QSize(120, 120), Fill::Fit, &reported);
+        QCOMPARE(reported, QSize(240, 160));
+        QCOMPARE(image.size(), QSize(120, 80));
+        const QString fault = quartersFault(image);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A 12000 x 9000 photograph is decoded at the size it is shown in each place, never at its
+    // own: the landscape viewer's page (height only), the portrait viewer's page and the zoom
+    // view's picture at the zoom in force (1x, 2x, 3x of a 1800 x 960 window).
+    void largeJpegDecodedAtTheShownSize_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addRow("landscape page") << QSize(0, 960) << QSize(1500, 1125);
+        QTest::addRow("portrait page") << QSize(500, 960) << QSize(1500, 1125);
+        QTest::addRow("zoom 1x") << QSize(1800, 960) << QSize(1500, 1125);
+        QTest::addRow("zoom 2x") << QSize(3600, 1920) << QSize(3000, 2250);
+        QTest::addRow("zoom 3x") << QSize(5400, 2880) << QSize(6000, 4500);
+    }
+
+    void largeJpegDecodedAtTheShownSize()
+    {
+        QFETCH(QSize, box);
+        QFETCH(QSize, decoded);
+        const QSize full(12000, 9000);
+        QCOMPARE(ScaledImageReader::plan(full, box, Fill::Fit, true).size, decoded);
+        if (decoded.width() > 3000)
+            return; // the plan alone: a decode of this size is the zoom view's part in view
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("large.jpg"), TestImages::largeJpeg(full));
+        QVERIFY(!path.isEmpty());
+        QSize reported;
+        const QImage image = ScaledImageReader::read(path, box, Fill::Fit, &reported);
+        QCOMPARE(reported, full);
+        QCOMPARE(image.size(), decoded);
+        const QString fault = quartersFault(image);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // Decoding the 12000 x 9000 photograph for the landscape viewer (turned a quarter, as a
+    // camera held upright writes it) raises the resident memory by at most 1.5x the picture
+    // shown plus a fixed 16 MiB, never by its full size (412 MiB). Run in a fresh process, so
+    // that the peak measured is this decode's.
+    void largeJpegDecodesInBoundedMemory()
+    {
+        if (qEnvironmentVariableIsEmpty("FOTARIUM_MEMORY_CHILD")) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("FOTARIUM_MEMORY_CHILD"), QStringLiteral("1"));
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("largeJpegDecodesInBoundedMemory")});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : TestScaledImageReader::largeJpegDecodesInBoundedMemory"), output.constData());
+            return;
+        }
+        QTemporaryDir folder;
+        const QSize upright(12000, 9000);
+        const QString path = writeFile(folder, QStringLiteral("large.jpg"),
+                                       TestImages::withExifOrientation(TestImages::largeJpeg(upright.transposed()), 6));
+        QVERIFY(!path.isEmpty());
+        const qint64 before = residentBytes();
+        const QImage image = ScaledImageReader::read(path, QSize(0, 960), Fill::Fit);
+        const qint64 growth = peakResidentBytes() - before;
+        QCOMPARE(image.size(), QSize(1500, 1125));
+        const qint64 shown = qint64(1280) * 960 * 4;
+        qInfo("peak growth %lld KiB for a picture shown at %lld KiB (decoded %lld KiB)", growth / 1024, shown / 1024,
+              qint64(image.sizeInBytes()) / 1024);
+        QVERIFY2(growth < shown * 3 / 2 + 16 * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void unreadableFileGivesNoImage()
