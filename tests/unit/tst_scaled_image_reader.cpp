@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using Fill = ScaledImageReader::Fill;
@@ -107,11 +106,18 @@ qint64 residentBytes()
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
+// The high-water mark of this address space (VmHWM: unlike getrusage's, not carried over from
+// the process that started this one).
 qint64 peakResidentBytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace
@@ -410,6 +416,7 @@ private slots:
                                        TestImages::withExifOrientation(TestImages::largeJpeg(upright.transposed()), 6));
         QVERIFY(!path.isEmpty());
         const qint64 before = residentBytes();
+        QVERIFY(before > 0 && peakResidentBytes() > 0);
         const QImage image = ScaledImageReader::read(path, QSize(0, 960), Fill::Fit);
         const qint64 growth = peakResidentBytes() - before;
         QCOMPARE(image.size(), QSize(1500, 1125));
