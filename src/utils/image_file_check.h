@@ -1,7 +1,7 @@
 #pragma once
 // A cheap look at a downloaded image file before the cache keeps it: the bytes must be an image
 // format Qt can read and its header must give a size a viewer can decode within the image
-// allocation limit. A JPEG that does not reach its end marker was cut short: it is kept, marked
+// allocation limit; a JPEG must reach the start of its picture data. A JPEG that does not reach its end marker was cut short: it is kept, marked
 // incomplete, and shows the part that arrived with a sign that more was expected.
 
 #include <QString>

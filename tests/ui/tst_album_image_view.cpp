@@ -116,6 +116,43 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // An item anywhere in the window's item tree (popups included).
+    QQuickItem *findItem(const QString &name) const
+    {
+        const std::function<QQuickItem *(QQuickItem *)> below = [&](QQuickItem *root) -> QQuickItem * {
+            for (QQuickItem *child : root->childItems()) {
+                if (child->objectName() == name)
+                    return child;
+                if (QQuickItem *found = below(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *root = m_window->contentItem();
+        while (root->parentItem())
+            root = root->parentItem();
+        return below(root);
+    }
+
+    // Why the window does not show the quarters of TestImages at `centres` (window points of
+    // the quarters' middles, in their order); "" when it does.
+    QString quartersFault(const QList<QPointF> &centres) const
+    {
+        const QImage shot = m_window->grabWindow();
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const QColor got = shot.pixelColor(centres.at(quarter).toPoint());
+            const QColor want = TestImages::quarterColour(quarter);
+            if (std::abs(got.red() - want.red()) > 40 || std::abs(got.green() - want.green()) > 40
+                || std::abs(got.blue() - want.blue()) > 40)
+                return QStringLiteral("quarter %1 at (%2, %3) shows %4 instead of %5")
+                    .arg(quarter)
+                    .arg(centres.at(quarter).x())
+                    .arg(centres.at(quarter).y())
+                    .arg(got.name(), want.name());
+        }
+        return QString();
+    }
+
     // The size in pixels of what an Image holds (the texture the scene graph draws from).
     static QSize decodedSize(QQuickItem *image)
     {
@@ -275,6 +312,180 @@ private slots:
         // Where it shows does not depend on the ratio.
         QCOMPARE(QSizeF(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal()).toSize(),
                  shown.toSize());
+    }
+
+    // A photograph shows upright by its EXIF orientation wherever an album picture is drawn,
+    // with the upright shape: a grid's cover (the tile's look painted in), a viewer's page
+    // (fitted: a picture on its side would be laid out tall) and the zoom view at 2x. WebP
+    // decodes through Qt's plug-in in the same places.
+    void uprightInEveryPlace_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QByteArray>("format");
+        for (const char *place : {"tile", "page", "zoom"}) {
+            for (int orientation = 1; orientation <= 8; ++orientation)
+                QTest::addRow("%s, %d", place, orientation) << QString::fromLatin1(place) << orientation << QByteArray("JPEG");
+            QTest::addRow("%s, webp", place) << QString::fromLatin1(place) << 1 << QByteArray("webp");
+        }
+    }
+
+    void uprightInEveryPlace()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, orientation);
+        QFETCH(QByteArray, format);
+        // Upright 300 x 200, the shape of the 600 x 400 window.
+        const QString path = QStringLiteral("/photo/%1-%2.%3").arg(place).arg(orientation).arg(QString::fromLatin1(format));
+        m_server.on(path, Response::bytes(TestImages::orientedJpeg(QSize(300, 200), orientation, format.constData()),
+                                          format == "webp" ? "image/webp" : "image/jpeg"));
+        const QString url = m_server.url(path).toString();
+        QList<QPointF> centres;
+        QQuickItem *image = nullptr;
+        if (place == QLatin1String("tile")) {
+            show(QStringLiteral("ImageCoverItem { width: 150; height: 100; showTitle: false; baseUrl: \"\"; coverUrl: \"%1\" }")
+                     .arg(url)
+                     .toUtf8());
+            QTRY_VERIFY_WITH_TIMEOUT((image = find("coverImage")) && image->property("status").toInt() == 1, 5000);
+            centres = {{37, 25}, {112, 25}, {37, 75}, {112, 75}};
+        } else if (place == QLatin1String("page")) {
+            show(QStringLiteral("AlbumImageView { width: 300; height: 300; url: \"%1\" }").arg(url).toUtf8());
+            QTRY_VERIFY_WITH_TIMEOUT((image = find("albumImage")) && image->property("status").toInt() == 1, 5000);
+            // Fitted: 300 x 200, 50 from the top.
+            QCOMPARE(QSizeF(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal()),
+                     QSizeF(300, 200));
+            centres = {{75, 100}, {225, 100}, {75, 200}, {225, 200}};
+        } else {
+            show(QStringLiteral("ZoomImage { objectName: \"zoom\"; imageUrl: \"%1\"; Component.onCompleted: open() }")
+                     .arg(url)
+                     .toUtf8());
+            QQuickItem *layer = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((image = findItem(QStringLiteral("albumImage"))) && image->property("status").toInt() == 1,
+                                     5000);
+            QVERIFY((layer = findItem(QStringLiteral("zoomLayer"))));
+            QTRY_COMPARE(layer->scale(), 2.0);
+            QObject *popup = m_window->findChild<QObject *>(QStringLiteral("zoom"));
+            QVERIFY(popup);
+            QTRY_COMPARE(popup->property("opened").toBool(), true);
+            // At 2x and centred, the quarters meet in the middle of the window.
+            centres = {{150, 100}, {450, 100}, {150, 300}, {450, 300}};
+        }
+        QTRY_VERIFY2(quartersFault(centres).isEmpty(), qPrintable(quartersFault(centres)));
+    }
+
+    // An answer that is no picture (an empty body, a page of text, a JPEG whose picture data
+    // never starts) is asked for once: the page or tile made again for it (come back into view)
+    // shows the broken-image sign at once, without a request; only its retry asks again.
+    void undecodableAnswerIsAskedForOnce_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("decoderRefuses");
+        const QByteArray good = TestImages::jpeg(QSize(300, 200));
+        const QByteArray header = good.left(good.indexOf("\xFF\xDA"));
+        // The scan names a component the frame does not have: only the decoder finds out.
+        QByteArray strayScan = good;
+        strayScan[good.indexOf("\xFF\xDA") + 5] = char(9);
+        for (const char *place : {"page", "tile"}) {
+            QTest::addRow("%s, 0 bytes", place) << QString::fromLatin1(place) << QByteArray() << false;
+            QTest::addRow("%s, HTML", place) << QString::fromLatin1(place)
+                                             << QByteArray("<html><body>502 Bad Gateway</body></html>") << false;
+            QTest::addRow("%s, headers only", place) << QString::fromLatin1(place) << header + QByteArray("\xFF\xD9", 2)
+                                                     << false;
+            QTest::addRow("%s, refused by the decoder", place) << QString::fromLatin1(place) << strayScan << true;
+        }
+    }
+
+    void undecodableAnswerIsAskedForOnce()
+    {
+        QFETCH(QString, place);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, decoderRefuses);
+        // The Image says once that its picture could not be read.
+        if (decoderRefuses)
+            QmlWarningGuard::expect(QRegularExpression(QStringLiteral("the picture could not be read")));
+        const QString path = QStringLiteral("/bad/%1.jpg").arg(QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_').remove(','));
+        m_server.on(path, Response::bytes(body, "image/jpeg"));
+        const QString url = m_server.url(path).toString();
+        const QByteArray qml = place == QLatin1String("page")
+            ? QStringLiteral("AlbumImageView { objectName: \"view\"; anchors.fill: parent; url: \"%1\" }").arg(url).toUtf8()
+            : QStringLiteral("ImageCoverItem { objectName: \"view\"; width: 150; height: 225; baseUrl: \"\"; coverUrl: \"%1\" }")
+                  .arg(url)
+                  .toUtf8();
+        const char *failed = place == QLatin1String("page") ? "failed" : "showsError";
+        show(qml);
+        QTRY_VERIFY_WITH_TIMEOUT(find("view")->property(failed).toBool(), 5000);
+        QCOMPARE(m_server.requestCount(path), 1);
+
+        for (int again = 0; again < 2; ++again) {
+            show(qml);
+            QVERIFY(find("view")->property(failed).toBool()); // at once
+            QTest::qWait(200);
+            QCOMPARE(m_server.requestCount(path), 1);
+        }
+
+        // The retry asks once more and shows what comes.
+        m_server.on(path, Response::bytes(TestImages::jpeg(QSize(300, 200)), "image/jpeg"));
+        QQuickItem *retry = find(place == QLatin1String("page") ? "imageRetry" : "coverRetry");
+        if (!retry)
+            retry = findItem(QStringLiteral("coverRetry"));
+        QVERIFY(retry && retry->isVisible());
+        clickCentreOf(retry);
+        QTRY_VERIFY_WITH_TIMEOUT(find("view")->property(place == QLatin1String("page") ? "ready" : "showsCover").toBool(), 5000);
+        QVERIFY(!find("view")->property(failed).toBool());
+        QCOMPARE(m_server.requestCount(path), 2);
+    }
+
+    // A JPEG cut short shows the part that arrived with a small broken-image sign in the corner
+    // of the picture (the big sign stays away); the file is not asked for again when the page
+    // comes back, and the sign's tap fetches it anew. A cover cut short shows its own small sign.
+    void truncatedJpegShowsWhatArrived()
+    {
+        const QByteArray whole = TestImages::orientedJpeg(QSize(300, 200), 1);
+        const QString path = QStringLiteral("/cut/page.jpg");
+        m_server.on(path, Response::bytes(whole.left(whole.size() * 3 / 5), "image/jpeg"));
+        const QString url = m_server.url(path).toString();
+        const QByteArray qml = QStringLiteral("AlbumImageView { objectName: \"view\"; width: 300; height: 300; url: \"%1\" }")
+                                   .arg(url)
+                                   .toUtf8();
+        show(qml);
+        QQuickItem *view = find("view");
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("ready").toBool(), 5000);
+        QVERIFY(view->property("incomplete").toBool());
+        QVERIFY(!view->property("failed").toBool());
+        QVERIFY(!find("brokenImage")->isVisible());
+        QQuickItem *sign = nullptr;
+        QTRY_VERIFY((sign = findItem(QStringLiteral("incompleteImage"))));
+        // Small, inside the bottom right corner of the picture (300 x 200 from y 50).
+        const QRectF signRect = sign->mapRectToScene(QRectF(0, 0, sign->width(), sign->height()));
+        QVERIFY2(signRect.width() <= 32 && signRect.right() <= 300 && signRect.bottom() <= 250
+                     && signRect.left() > 200 && signRect.top() > 150,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(signRect.x()).arg(signRect.y()).arg(signRect.width()).arg(signRect.height())));
+        // The top half arrived.
+        QTRY_VERIFY2(quartersFault({{75, 100}, {225, 100}, {75, 100}, {225, 100}}).contains(QLatin1String("quarter 2")),
+                     "the top quarters should show");
+        QCOMPARE(m_server.requestCount(path), 1);
+
+        show(qml);
+        QTRY_VERIFY_WITH_TIMEOUT(find("view")->property("incomplete").toBool(), 5000);
+        QCOMPARE(m_server.requestCount(path), 1);
+
+        m_server.on(path, Response::bytes(whole, "image/jpeg"));
+        QTRY_VERIFY((sign = findItem(QStringLiteral("incompleteRetry"))));
+        clickCentreOf(sign);
+        QTRY_VERIFY_WITH_TIMEOUT(find("view")->property("ready").toBool() && !find("view")->property("incomplete").toBool(), 5000);
+        QCOMPARE(m_server.requestCount(path), 2);
+        QTRY_VERIFY2(quartersFault({{75, 100}, {225, 100}, {75, 200}, {225, 200}}).isEmpty(),
+                     qPrintable(quartersFault({{75, 100}, {225, 100}, {75, 200}, {225, 200}})));
+
+        const QString coverPath = QStringLiteral("/cut/cover.jpg");
+        m_server.on(coverPath, Response::bytes(whole.left(whole.size() * 3 / 5), "image/jpeg"));
+        show(QStringLiteral("ImageCoverItem { objectName: \"tile\"; width: 150; height: 100; showTitle: false; baseUrl: \"\"; coverUrl: \"%1\" }")
+                 .arg(m_server.url(coverPath).toString())
+                 .toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(find("tile")->property("showsIncomplete").toBool(), 5000);
+        QTRY_VERIFY(findItem(QStringLiteral("coverIncomplete")));
+        QVERIFY(!find("tile")->property("showsError").toBool());
     }
 
     void failedImageIsFetchedAgainOnATap()

@@ -128,8 +128,14 @@ Item {
                 Accessible.name: "图片不完整，重新加载"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: source.reload()
+                // Not `source` here: inside the loader that name is the loader's own.
+                onClicked: view.reload()
             }
         }
+    }
+
+    // Downloads the image anew, whatever the cache holds or remembers of it.
+    function reload() {
+        source.reload()
     }
 }
