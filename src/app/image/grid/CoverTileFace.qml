@@ -225,7 +225,9 @@ Item {
         maximumLineCount: 3
         elide: Text.ElideRight
         font.weight: 800
-        font.pixelSize: Math.max(1, 0.014 * tile.windowHeight)
+        // Rounded here: an optimised build would otherwise cut the fraction off where the
+        // interpreter rounds it.
+        font.pixelSize: Math.max(1, Math.round(0.014 * tile.windowHeight))
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1.2
         color: ThemeProvider.primaryText
