@@ -12,6 +12,7 @@
 #include "setting_util.h"
 #include "test_images.h"
 #include "theme_provider.h"
+#include "zoom_image_controller.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -371,6 +372,57 @@ private slots:
             centres = {{150, 100}, {450, 100}, {150, 300}, {450, 300}};
         }
         QTRY_VERIFY2(quartersFault(centres).isEmpty(), qPrintable(quartersFault(centres)));
+    }
+
+    // The zoom view holds the whole picture at its fitted size and, once it rests, the part in
+    // view decoded for the zoom in force: a camera's photograph on its side (2400 x 1600
+    // upright) in the 600 x 400 window is decoded whole at 600 x 400, and at 2x and at 3x the
+    // part in view at the window's size, drawn where it lies; back at 1x the part goes.
+    void zoomViewSharpensThePartInView()
+    {
+        const QString path = QStringLiteral("/photo/zoom-detail.jpg");
+        m_server.on(path, Response::bytes(TestImages::orientedJpeg(QSize(2400, 1600), 6), "image/jpeg"));
+        show(QStringLiteral("ZoomImage { objectName: \"zoom\"; imageUrl: \"%1\"; Component.onCompleted: open() }")
+                 .arg(m_server.url(path).toString())
+                 .toUtf8());
+        QObject *popup = m_window->findChild<QObject *>(QStringLiteral("zoom"));
+        QVERIFY(popup);
+        auto *controller = qobject_cast<ZoomImageController *>(popup->property("controller").value<QObject *>());
+        QVERIFY(controller);
+        QQuickItem *whole = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((whole = findItem(QStringLiteral("albumImage"))) && whole->property("status").toInt() == 1, 5000);
+        QTRY_COMPARE(decodedSize(whole), QSize(600, 400));
+        QQuickItem *detail = findItem(QStringLiteral("zoomDetail"));
+        QVERIFY(detail);
+        const QList<QPointF> centres{{150, 100}, {450, 100}, {150, 300}, {450, 300}};
+
+        struct Step {
+            qreal scale;
+            QRectF share;
+        };
+        for (const Step &step : {Step{2.0, QRectF(0.25, 0.25, 0.5, 0.5)}, Step{3.0, QRectF(1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3)}}) {
+            if (!qFuzzyCompare(controller->scale(), step.scale))
+                controller->zoomBy(QPointF(300, 200), step.scale / controller->scale());
+            QCOMPARE(controller->scale(), step.scale);
+            QTRY_VERIFY_WITH_TIMEOUT(detail->isVisible() && detail->property("share").toRectF().width() < step.share.width() + 0.01
+                                         && detail->property("share").toRectF().width() > step.share.width() - 0.01,
+                                     5000);
+            const QRectF share = detail->property("share").toRectF();
+            QVERIFY2(std::abs(share.x() - step.share.x()) < 0.01 && std::abs(share.y() - step.share.y()) < 0.01,
+                     qPrintable(QStringLiteral("%1 %2").arg(share.x()).arg(share.y())));
+            // The window's worth of pixels, not the picture's.
+            QTRY_COMPARE(decodedSize(detail), QSize(600, 400));
+            // Laid where that part lies in the layer.
+            QCOMPARE(detail->x(), 600 * share.x());
+            QCOMPARE(detail->width(), 600 * share.width());
+            QTRY_VERIFY2(quartersFault(centres).isEmpty(), qPrintable(quartersFault(centres)));
+        }
+
+        controller->onDoubleTap(); // to 1x: the whole picture is sharp enough
+        QCOMPARE(controller->scale(), 1.0);
+        QTRY_VERIFY(!detail->isVisible());
+        QTRY_VERIFY2(quartersFault({{150, 100}, {450, 100}, {150, 300}, {450, 300}}).isEmpty(),
+                     qPrintable(quartersFault(centres)));
     }
 
     // An answer that is no picture (an empty body, a page of text, a JPEG whose picture data

@@ -17,6 +17,23 @@ constexpr int preserveAspectCrop = 2;
 const QString fitTag = QStringLiteral("fit");
 const QString cropTag = QStringLiteral("crop");
 const QString coverTag = QStringLiteral("cover");
+const QString regionTag = QStringLiteral("region");
+
+// "region,<x>,<y>,<w>,<h>": the part of the picture, as shares of its sides.
+std::optional<QRectF> regionOf(QStringView head)
+{
+    const QList<QStringView> parts = head.split(QLatin1Char(','));
+    if (parts.size() != 5 || parts.first() != regionTag)
+        return std::nullopt;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i + 1).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
 
 ScaledImageReader::Fill fillOf(QStringView tag)
 {
@@ -86,8 +103,8 @@ ScaledImageProvider::~ScaledImageProvider()
     m_pool.waitForDone();
 }
 
-// `id` is "<fit|crop|cover>/<percent-encoded path>", or "cover,<look>/<path>" for a cover
-// with its tile's look painted in (CoverLook).
+// `id` is "<fit|crop|cover>/<percent-encoded path>", "cover,<look>/<path>" for a cover
+// with its tile's look painted in (CoverLook), or "region,<x>,<y>,<w>,<h>/<path>" for a part.
 QQuickImageResponse *ScaledImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
@@ -97,6 +114,12 @@ QQuickImageResponse *ScaledImageProvider::requestImageResponse(const QString &id
     const std::optional<CoverLook> look =
         fill == ScaledImageReader::Fill::Cover && comma >= 0 ? CoverLook::fromTag(head.mid(comma + 1)) : std::nullopt;
     const QString path = slash < 0 ? QString() : QUrl::fromPercentEncoding(id.mid(slash + 1).toUtf8());
+    if (head.startsWith(regionTag)) {
+        const std::optional<QRectF> region = regionOf(head);
+        return new ScaledImageResponse(QtConcurrent::run(&m_pool, [path, requestedSize, region] {
+            return path.isEmpty() || !region ? QImage() : ScaledImageReader::readRegion(path, *region, requestedSize);
+        }));
+    }
     return new ScaledImageResponse(QtConcurrent::run(&m_pool, [path, requestedSize, fill, look] {
         if (path.isEmpty())
             return QImage();
@@ -119,6 +142,19 @@ ScaledImage *ScaledImage::create(QQmlEngine *engine, QJSEngine *)
 QUrl ScaledImage::source(const QUrl &file, int fillMode) const
 {
     return providerUrl(fillMode == preserveAspectCrop ? cropTag : fitTag, file);
+}
+
+QUrl ScaledImage::regionSource(const QUrl &file, const QRectF &share) const
+{
+    if (share.isEmpty())
+        return {};
+    return providerUrl(QStringLiteral("%1,%2,%3,%4,%5")
+                           .arg(regionTag)
+                           .arg(share.x(), 0, 'f', 6)
+                           .arg(share.y(), 0, 'f', 6)
+                           .arg(share.width(), 0, 'f', 6)
+                           .arg(share.height(), 0, 'f', 6),
+                       file);
 }
 
 QUrl ScaledImage::coverSource(const QUrl &file) const

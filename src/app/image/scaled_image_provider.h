@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QRectF>
 #include <QQuickAsyncImageProvider>
 #include <QThreadPool>
 #include <QUrl>
@@ -55,6 +56,9 @@ public:
     // The same for a grid's cover: the tile filled, decoded at exactly its size so that it is
     // drawn 1:1.
     Q_INVOKABLE QUrl coverSource(const QUrl &file) const;
+    // The part `share` of the upright picture (shares of its width and height), decoded for
+    // the Image's sourceSize: the zoom view's sharper copy of what it shows.
+    Q_INVOKABLE QUrl regionSource(const QUrl &file, const QRectF &share) const;
     // The same with the tile's look painted into the picture (CoverLook): the page colour,
     // the title's scrim as a share of the tile's height, the corners' radius as a share of
     // its width.

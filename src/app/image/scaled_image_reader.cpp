@@ -121,4 +121,46 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
     return reader.read();
 }
 
+QRectF storedShare(QRectF share, QImageIOHandler::Transformations transformation)
+{
+    // Qt's readers mirror or flip the stored picture, then turn it a quarter clockwise: undo
+    // the quarter turn, then the mirroring (which is its own inverse).
+    QRectF part = share;
+    if (ImageOrientation::swapsSides(transformation))
+        part = QRectF(share.y(), 1 - share.x() - share.width(), share.height(), share.width());
+    if (transformation.testFlag(QImageIOHandler::TransformationMirror))
+        part.moveLeft(1 - part.x() - part.width());
+    if (transformation.testFlag(QImageIOHandler::TransformationFlip))
+        part.moveTop(1 - part.y() - part.height());
+    return part;
+}
+
+QImage readRegion(const QString &path, QRectF share, QSize box)
+{
+    share &= QRectF(0, 0, 1, 1);
+    if (share.isEmpty() || box.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isEmpty())
+        return {};
+    const auto turn = reader.transformation();
+    const QRectF part = storedShare(share, turn);
+    const QRect clip = QRectF(part.x() * stored.width(), part.y() * stored.height(), part.width() * stored.width(),
+                              part.height() * stored.height())
+                           .toAlignedRect()
+                       & QRect(QPoint(0, 0), stored);
+    if (clip.isEmpty())
+        return {};
+    const QSize storedBox = ImageOrientation::swapsSides(turn) ? box.transposed() : box;
+    reader.setClipRect(clip);
+    // Fitted into the box, never enlarged.
+    const bool fits = clip.width() <= storedBox.width() && clip.height() <= storedBox.height();
+    const QSize target = fits ? clip.size() : clip.size().scaled(storedBox, Qt::KeepAspectRatio);
+    if (target != clip.size())
+        reader.setScaledSize(target.expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
 } // namespace ScaledImageReader

@@ -22,6 +22,7 @@
 // constrain (the landscape viewer only fixes the height).
 
 #include <QImage>
+#include <QImageIOHandler>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -51,5 +52,15 @@ Plan plan(QSize full, QSize box, Fill fill, bool dctScaled);
 // Reads `path` for `box` (the header first, then the planned decode). A null image when the
 // file cannot be read; `fullSize` receives the upright picture's full size when known.
 QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize = nullptr);
+
+// The part `share` of the upright picture (shares of its width and height, 0 to 1) decoded
+// for `box` (device pixels, fitted; never larger than the part in the file): the zoom view's
+// sharper copy of what it shows. Read by Qt's reader, which keeps only the rows and columns of
+// the part (at the coarsest DCT scale that still covers `box`), then turned upright. A null
+// image when the file or the part cannot be read.
+QImage readRegion(const QString &path, QRectF share, QSize box);
+
+// `share` of an upright picture as a share of the stored one (the inverse of the turn).
+QRectF storedShare(QRectF share, QImageIOHandler::Transformations transformation);
 
 } // namespace ScaledImageReader

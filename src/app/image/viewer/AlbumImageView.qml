@@ -21,6 +21,8 @@ Item {
     property real progressBox: 200
     property real errorIconSize: 100
     readonly property alias image: picture
+    // The cached file shown (empty until it is there).
+    readonly property url localUrl: source.localUrl
     readonly property bool ready: picture.status === Image.Ready
     readonly property bool failed: source.status === CachedImageSource.Error || picture.status === Image.Error
     // Shown, but a JPEG cut short: the rest of it never came.

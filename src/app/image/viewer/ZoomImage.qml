@@ -44,6 +44,21 @@ Popup {
         onCloseRequested: zoom.close()
     }
 
+    // Asks for the part in view at the zoom in force, unless the whole picture is already as
+    // sharp (a small file, or a zoom near 1x).
+    function sharpen() {
+        const needed = detail.picture.width * controller.scale * Screen.devicePixelRatio
+        if (!whole.ready || whole.incomplete || whole.image.implicitWidth >= needed * 0.95) {
+            detail.source = ""
+            return
+        }
+        const share = controller.visibleShare(detail.picture)
+        detail.share = share
+        detail.sourceSize = Qt.size(Math.ceil(share.width * detail.picture.width * controller.scale),
+                                    Math.ceil(share.height * detail.picture.height * controller.scale))
+        detail.source = ScaledImage.regionSource(whole.localUrl, share)
+    }
+
     contentItem: Item {
         id: area
         clip: true
@@ -60,13 +75,48 @@ Popup {
             transformOrigin: Item.TopLeft
 
             AlbumImageView {
+                id: whole
                 anchors.fill: parent
                 url: zoom.imageUrl
-                // Decoded at the opening size (2x the fitted one).
-                decodeSize: Qt.size(zoom.viewWidth * 2, zoom.viewHeight * 2)
+                // The whole picture at its fitted size; the part in view comes sharper above it.
+                decodeSize: Qt.size(zoom.viewWidth, zoom.viewHeight)
                 progressBox: 200
                 errorIconSize: 15
             }
+
+            // The part in view decoded for the zoom in force, asked for once the picture rests
+            // (so memory follows what is shown, not the file's size); laid over the whole
+            // picture where that part lies, it moves and scales with the layer.
+            Image {
+                id: detail
+                objectName: "zoomDetail"
+                property rect share
+                readonly property rect picture: Qt.rect((layer.width - whole.image.paintedWidth) / 2,
+                                                        (layer.height - whole.image.paintedHeight) / 2,
+                                                        whole.image.paintedWidth, whole.image.paintedHeight)
+                x: picture.x + share.x * picture.width
+                y: picture.y + share.y * picture.height
+                width: share.width * picture.width
+                height: share.height * picture.height
+                visible: status === Image.Ready && whole.ready && !whole.incomplete
+                asynchronous: true
+                cache: false
+                smooth: true
+            }
+        }
+
+        Timer {
+            id: rest
+            interval: 150
+            onTriggered: zoom.sharpen()
+        }
+        Connections {
+            target: controller
+            function onTransformChanged() { rest.restart() }
+        }
+        Connections {
+            target: whole
+            function onReadyChanged() { rest.restart() }
         }
 
         PinchHandler {

@@ -164,3 +164,15 @@ void ZoomImageController::tapped()
         m_singleTap.start();
     }
 }
+
+QRectF ZoomImageController::visibleShare(QRectF picture) const
+{
+    if (picture.isEmpty() || m_scale <= 0)
+        return {};
+    const QRectF shown(-m_offset / m_scale, m_viewSize / m_scale);
+    const QRectF part = shown & picture;
+    if (part.isEmpty())
+        return {};
+    return QRectF((part.x() - picture.x()) / picture.width(), (part.y() - picture.y()) / picture.height(),
+                  part.width() / picture.width(), part.height() / picture.height());
+}

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QTimer>
 #include <qqmlintegration.h>
@@ -52,6 +53,9 @@ public:
 
     // `offset` limited so that the scaled layer still covers the whole view.
     Q_INVOKABLE QPointF clampOffset(QPointF offset) const;
+    // The part of `picture` (a rectangle in layer coordinates) that the view shows now, as
+    // shares of the picture's sides; empty when none shows.
+    Q_INVOKABLE QRectF visibleShare(QRectF picture) const;
 
     Q_INVOKABLE void handleOnScaleStart(QPointF focalPoint);
     // `scaleFactor` is relative to the gesture's start (1 for a one-pointer drag).
