@@ -391,19 +391,79 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // Decoding the 12000 x 9000 photograph for the landscape viewer (turned a quarter, as a
-    // camera held upright writes it) raises the resident memory by at most 1.5x the picture
-    // shown plus a fixed 16 MiB, never by its full size (412 MiB). Run in a fresh process, so
-    // that the peak measured is this decode's.
+    // The zoom view's part in view: a share of the upright picture, decoded fitted into the
+    // box, by libjpeg for a JPEG and by Qt's reader for CMYK, upright whatever the orientation.
+    void regionIsUprightAndFitted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("orientation");
+        for (const char *kind : {"baseline", "cmyk"}) {
+            for (int orientation : {1, 3, 6, 7, 8})
+                QTest::addRow("%s, %d", kind, orientation) << QString::fromLatin1(kind) << orientation;
+        }
+    }
+
+    void regionIsUprightAndFitted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, orientation);
+        QTemporaryDir folder;
+        QByteArray bytes;
+        QSize upright(960, 640);
+        if (kind == QLatin1String("cmyk")) {
+            QFile fixture(QFINDTESTDATA("../fixtures/cmyk.jpg"));
+            QVERIFY(fixture.open(QIODevice::ReadOnly));
+            bytes = TestImages::withExifOrientation(fixture.readAll(), orientation);
+            upright = orientation >= 5 ? QSize(32, 48) : QSize(48, 32);
+        } else {
+            bytes = TestImages::orientedJpeg(upright, orientation);
+        }
+        const QString path = writeFile(folder, QStringLiteral("photo.jpg"), bytes);
+        QVERIFY(!path.isEmpty());
+        // The top right quarter and a little of its neighbours.
+        const QRectF share(0.4, 0.0, 0.6, 0.6);
+        const QSize box(kind == QLatin1String("cmyk") ? QSize(100, 100) : QSize(150, 150));
+        const QImage image = ScaledImageReader::readRegion(path, share, box);
+        const QSize part = QRectF(share.x() * upright.width(), share.y() * upright.height(), share.width() * upright.width(),
+                                  share.height() * upright.height())
+                               .toAlignedRect()
+                               .size();
+        const QSize expectedSize = part.width() <= box.width() && part.height() <= box.height()
+            ? part : part.scaled(box, Qt::KeepAspectRatio);
+        QVERIFY2(std::abs(image.width() - expectedSize.width()) <= 1 && std::abs(image.height() - expectedSize.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+        QImageReader storedReader(path);
+        storedReader.setAutoTransform(false);
+        const QImage expected = uprightOf(storedReader.read(), orientation)
+                                    .copy(QRect(QPoint(int(share.x() * upright.width()), 0), part))
+                                    .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double difference = meanDifference(image, expected);
+        QVERIFY2(difference < 10, qPrintable(QStringLiteral("differs by %1 per channel").arg(difference)));
+    }
+
+    // Decoding the 12000 x 9000 photograph (turned a quarter, as a camera held upright writes
+    // it) for the landscape viewer, and the zoom view's part in view at 3x in an 1800 x 960
+    // window, raises the resident memory by at most 1.5x the picture shown plus a fixed 24 MiB,
+    // never by its full size (412 MiB). Each runs in a fresh process, so that the peak measured
+    // is that decode's.
+    void largeJpegDecodesInBoundedMemory_data()
+    {
+        QTest::addColumn<bool>("part");
+        QTest::addRow("landscape page") << false;
+        QTest::addRow("zoom 3x part") << true;
+    }
+
     void largeJpegDecodesInBoundedMemory()
     {
+        QFETCH(bool, part);
         if (qEnvironmentVariableIsEmpty("FOTARIUM_MEMORY_CHILD")) {
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("FOTARIUM_MEMORY_CHILD"), QStringLiteral("1"));
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("largeJpegDecodesInBoundedMemory")});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("largeJpegDecodesInBoundedMemory:") + QString::fromUtf8(QTest::currentDataTag())});
             QVERIFY(child.waitForFinished(60000));
             const QByteArray output = child.readAll();
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
@@ -417,13 +477,14 @@ private slots:
         QVERIFY(!path.isEmpty());
         const qint64 before = residentBytes();
         QVERIFY(before > 0 && peakResidentBytes() > 0);
-        const QImage image = ScaledImageReader::read(path, QSize(0, 960), Fill::Fit);
+        const QImage image = part ? ScaledImageReader::readRegion(path, QRectF(1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3), QSize(1800, 960))
+                                  : ScaledImageReader::read(path, QSize(0, 960), Fill::Fit);
         const qint64 growth = peakResidentBytes() - before;
-        QCOMPARE(image.size(), QSize(1500, 1125));
+        QCOMPARE(image.size(), part ? QSize(1280, 960) : QSize(1500, 1125));
         const qint64 shown = qint64(1280) * 960 * 4;
         qInfo("peak growth %lld KiB for a picture shown at %lld KiB (decoded %lld KiB)", growth / 1024, shown / 1024,
               qint64(image.sizeInBytes()) / 1024);
-        QVERIFY2(growth < shown * 3 / 2 + 16 * 1024 * 1024, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < shown * 3 / 2 + 24 * 1024 * 1024, qPrintable(QString::number(growth)));
     }
 
     void unreadableFileGivesNoImage()

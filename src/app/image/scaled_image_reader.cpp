@@ -1,6 +1,7 @@
 #include "scaled_image_reader.h"
 
 #include "image_orientation.h"
+#include "jpeg_region_reader.h"
 #include "turbo_jpeg_reader.h"
 
 #include <QFile>
@@ -135,31 +136,84 @@ QRectF storedShare(QRectF share, QImageIOHandler::Transformations transformation
     return part;
 }
 
+namespace {
+
+// The part of the stored picture a share covers, in its pixels.
+QRect storedClip(QRectF share, QSize stored, QImageIOHandler::Transformations turn)
+{
+    const QRectF part = storedShare(share, turn);
+    return QRectF(part.x() * stored.width(), part.y() * stored.height(), part.width() * stored.width(),
+                  part.height() * stored.height())
+               .toAlignedRect()
+           & QRect(QPoint(0, 0), stored);
+}
+
+// The size a part of `clip` is decoded at for a box: fitted, never enlarged.
+QSize regionTarget(QSize clip, QSize box)
+{
+    const bool fits = clip.width() <= box.width() && clip.height() <= box.height();
+    return fits ? clip : clip.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// The part by libjpeg, at the coarsest DCT scale that still covers the target; null when that
+// decoder does not take the file.
+QImage readJpegRegion(const QString &path, QRectF share, QSize box)
+{
+    if (!JpegRegionReader::available() || !TurboJpegReader::available())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return {};
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return {};
+    const QByteArrayView bytes(mapped, file.size());
+    const auto header = TurboJpegReader::header(bytes);
+    if (!header)
+        return {};
+    const auto turn = ImageOrientation::transformation(ImageOrientation::jpegOrientation(bytes));
+    const QRect clip = storedClip(share, header->size, turn);
+    if (clip.isEmpty())
+        return {};
+    const QSize target = regionTarget(clip.size(), ImageOrientation::swapsSides(turn) ? box.transposed() : box);
+    int denominator = 1;
+    for (int d : {8, 4, 2}) {
+        if (clip.width() / d >= target.width() && clip.height() / d >= target.height()) {
+            denominator = d;
+            break;
+        }
+    }
+    QImage image = JpegRegionReader::decode(bytes, clip, denominator);
+    if (image.isNull())
+        return {};
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return ImageOrientation::apply(std::move(image), turn);
+}
+
+} // namespace
+
 QImage readRegion(const QString &path, QRectF share, QSize box)
 {
     share &= QRectF(0, 0, 1, 1);
     if (share.isEmpty() || box.isEmpty())
         return {};
+    QImage jpeg = readJpegRegion(path, share, box);
+    if (!jpeg.isNull())
+        return jpeg;
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (stored.isEmpty())
         return {};
     const auto turn = reader.transformation();
-    const QRectF part = storedShare(share, turn);
-    const QRect clip = QRectF(part.x() * stored.width(), part.y() * stored.height(), part.width() * stored.width(),
-                              part.height() * stored.height())
-                           .toAlignedRect()
-                       & QRect(QPoint(0, 0), stored);
+    const QRect clip = storedClip(share, stored, turn);
     if (clip.isEmpty())
         return {};
-    const QSize storedBox = ImageOrientation::swapsSides(turn) ? box.transposed() : box;
     reader.setClipRect(clip);
-    // Fitted into the box, never enlarged.
-    const bool fits = clip.width() <= storedBox.width() && clip.height() <= storedBox.height();
-    const QSize target = fits ? clip.size() : clip.size().scaled(storedBox, Qt::KeepAspectRatio);
+    const QSize target = regionTarget(clip.size(), ImageOrientation::swapsSides(turn) ? box.transposed() : box);
     if (target != clip.size())
-        reader.setScaledSize(target.expandedTo(QSize(1, 1)));
+        reader.setScaledSize(target);
     return reader.read();
 }
 

@@ -55,9 +55,9 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize = nullptr
 
 // The part `share` of the upright picture (shares of its width and height, 0 to 1) decoded
 // for `box` (device pixels, fitted; never larger than the part in the file): the zoom view's
-// sharper copy of what it shows. Read by Qt's reader, which keeps only the rows and columns of
-// the part (at the coarsest DCT scale that still covers `box`), then turned upright. A null
-// image when the file or the part cannot be read.
+// sharper copy of what it shows. A JPEG's part is decoded by libjpeg alone (JpegRegionReader,
+// at the coarsest DCT scale that still covers the box), anything else by Qt's reader with a
+// clip; then turned upright. A null image when the file or the part cannot be read.
 QImage readRegion(const QString &path, QRectF share, QSize box);
 
 // `share` of an upright picture as a share of the stored one (the inverse of the turn).
