@@ -370,6 +370,9 @@ private slots:
         QTest::addRow("zoom 1x") << QSize(1800, 960) << QSize(1500, 1125);
         QTest::addRow("zoom 2x") << QSize(3600, 1920) << QSize(3000, 2250);
         QTest::addRow("zoom 3x") << QSize(5400, 2880) << QSize(6000, 4500);
+        // Asked for without a box, the whole file would be decoded: beyond Qt's allocation
+        // limit, it is refused as Qt's reader refuses it.
+        QTest::addRow("no box") << QSize(-1, -1) << QSize();
     }
 
     void largeJpegDecodedAtTheShownSize()
@@ -386,6 +389,10 @@ private slots:
         QSize reported;
         const QImage image = ScaledImageReader::read(path, box, Fill::Fit, &reported);
         QCOMPARE(reported, full);
+        if (!decoded.isValid()) {
+            QVERIFY(image.isNull());
+            return;
+        }
         QCOMPARE(image.size(), decoded);
         const QString fault = quartersFault(image);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -45,6 +45,11 @@ QImage readJpeg(QByteArrayView bytes, const TurboJpegReader::Header &header, QSi
     // The decoder's picture has its sides rounded up; a planned clip keeps only the region
     // whose sides divide by the scale.
     const QSize scaled(roundedUpShare(full.width(), decode.scale), roundedUpShare(full.height(), decode.scale));
+    // The limit Qt's reader keeps to (a header claiming a huge picture, a box that constrains
+    // nothing): refused, as Qt refuses it.
+    if (qint64(scaled.width()) * scaled.height() * 4 > qint64(QImageReader::allocationLimit()) * 1024 * 1024
+        && QImageReader::allocationLimit() > 0)
+        return {};
     QImage image = TurboJpegReader::decode(bytes, header, decode.scale, decode.clip.isNull() ? scaled : target);
     if (!image.isNull() && image.size() != target)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -23,6 +23,9 @@ Item {
     readonly property alias image: picture
     // The cached file shown (empty until it is there).
     readonly property url localUrl: source.localUrl
+    // Asked for only once the view knows a side to decode for: an Image asked for before its
+    // view is laid out would decode the whole file (a 12000 x 9000 photograph: 412 MiB).
+    readonly property bool sized: decodeSize.width > 0 || decodeSize.height > 0
     readonly property bool ready: picture.status === Image.Ready
     readonly property bool failed: source.status === CachedImageSource.Error || picture.status === Image.Error
     // Shown, but a JPEG cut short: the rest of it never came.
@@ -47,7 +50,7 @@ Item {
         fillMode: view.fillMode
         // Decoded as the full image is (upright), and never larger than the file.
         sourceSize: view.decodeSize
-        source: previewSource.status === CachedImageSource.Ready
+        source: previewSource.status === CachedImageSource.Ready && view.sized
                 ? ScaledImage.source(previewSource.localUrl, view.fillMode) : ""
         visible: !view.ready && !view.failed && status === Image.Ready
         smooth: true
@@ -61,9 +64,11 @@ Item {
         cache: false
         fillMode: view.fillMode
         sourceSize: view.decodeSize
-        source: ScaledImage.source(source.localUrl, view.fillMode)
+        source: view.sized ? ScaledImage.source(source.localUrl, view.fillMode) : ""
+        // No mipmaps: the picture is decoded at most twice the size drawn (the DCT scale that
+        // covers the view), which smooth filtering draws well, and mipmaps would add a third
+        // to every picture's texture.
         smooth: true
-        mipmap: true
         // A file that does not decode is never shown from the cache again.
         onStatusChanged: if (status === Image.Error) source.markUnreadable()
     }
