@@ -157,7 +157,10 @@ private slots:
         QTest::addRow("thumbnail, ratio 1: eighth") << QSize(1000, 1500) << QSize(110, 165) << Fill::Crop << true
                                                     << QRect(0, 0, 1000, 1496) << QSize(125, 187) << 8;
         QTest::addRow("thumbnail, ratio 2: quarter") << QSize(1000, 1500) << QSize(220, 330) << Fill::Crop << true << all << QSize(250, 375) << 4;
-        QTest::addRow("no finer than an eighth") << QSize(8000, 6000) << QSize(500, 500) << Fill::Fit << true << all << QSize(1000, 750) << 8;
+        QTest::addRow("an eighth, close to the box") << QSize(8000, 6000) << QSize(800, 800) << Fill::Fit << true << all
+                                                    << QSize(1000, 750) << 8;
+        QTest::addRow("an eighth, then smoothed to the box") << QSize(8000, 6000) << QSize(500, 500) << Fill::Fit << true
+                                                            << all << QSize(500, 375) << 8;
         // Never enlarged, nothing asked, nothing known.
         QTest::addRow("smaller than the box") << QSize(300, 200) << QSize(500, 960) << Fill::Fit << true << all << own << 1;
         QTest::addRow("no box") << QSize(1050, 1400) << QSize(-1, -1) << Fill::Fit << true << all << own << 1;
@@ -366,7 +369,7 @@ private slots:
         QTest::addColumn<QSize>("box");
         QTest::addColumn<QSize>("decoded");
         QTest::addRow("landscape page") << QSize(0, 960) << QSize(1500, 1125);
-        QTest::addRow("portrait page") << QSize(500, 960) << QSize(1500, 1125);
+        QTest::addRow("portrait page") << QSize(500, 960) << QSize(500, 375);
         QTest::addRow("zoom 1x") << QSize(1800, 960) << QSize(1500, 1125);
         QTest::addRow("zoom 2x") << QSize(3600, 1920) << QSize(3000, 2250);
         QTest::addRow("zoom 3x") << QSize(5400, 2880) << QSize(6000, 4500);

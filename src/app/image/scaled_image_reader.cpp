@@ -80,6 +80,11 @@ Plan plan(QSize full, QSize box, Fill fill, bool dctScaled)
     }
     if (fill == Fill::Cover)
         return {QRect(), shown, denominator};
+    // A photograph far larger than its view (12000 x 9000 in a phone-sized page) is still
+    // several times the view at the coarsest scale: that is smoothed down to the shown size,
+    // so what stays in memory is what is shown.
+    if (denominator == 8 && qint64(full.width() / 8) * (full.height() / 8) > 2 * qint64(shown.width()) * shown.height())
+        return {QRect(), shown, denominator};
     if (denominator == 1)
         return {};
     const QSize whole(full.width() - full.width() % denominator, full.height() - full.height() % denominator);

@@ -8,7 +8,8 @@
 // while drawing. Up to d-1 pixels at the right and bottom edge are left out for that (less
 // than one decoded pixel). A grid's cover (Cover) is decoded at exactly the covering size, so
 // that many of them are drawn 1:1: the decoder reduces by the DCT scale first and a smoothing
-// pass does the rest. Other formats are scaled to the covering size itself.
+// pass does the rest. So is a page or thumbnail still over twice the shown area at 1/8 (a huge
+// photograph in a small view). Other formats are scaled to the covering size itself.
 //
 // JPEGs are decoded by libjpeg-turbo's own API where it is built in (TurboJpegReader); any
 // file it does not take is read by Qt's reader with the same plan.
