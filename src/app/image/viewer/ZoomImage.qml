@@ -45,9 +45,10 @@ Popup {
     }
 
     // Asks for the part in view at the zoom in force, unless the whole picture is already as
-    // sharp (a small file, or a zoom near 1x).
+    // sharp (a small file, or a zoom near 1x). Sizes in view pixels: the Image reports its
+    // picture's size divided by the device pixel ratio it was decoded for.
     function sharpen() {
-        const needed = detail.picture.width * controller.scale * Screen.devicePixelRatio
+        const needed = detail.picture.width * controller.scale
         if (!whole.ready || whole.incomplete || whole.image.implicitWidth >= needed * 0.95) {
             detail.source = ""
             return
