@@ -50,6 +50,7 @@ Item {
             spacing: page.h * 0.015
             Text {
                 id: productName
+                textFormat: Text.PlainText
                 color: ThemeProvider.onSurface
                 text: "Fotarium"
                 font.bold: true
@@ -100,6 +101,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
             color: ThemeProvider.onSurface
             font.pixelSize: page.h * 0.02

@@ -34,6 +34,7 @@ Item {
     // Carries the text style; the controller measures with it.
     Text {
         id: probe
+        textFormat: Text.PlainText
         visible: false
         font.pixelSize: 16
         font.weight: Font.Bold

@@ -14,6 +14,7 @@ AbstractButton {
         color: button.down ? Qt.darker(ThemeProvider.primary, 1.2) : ThemeProvider.primary
     }
     contentItem: Label {
+        textFormat: Text.PlainText
         text: button.text
         font.bold: true
         font.pixelSize: button.boxHeight * 0.4

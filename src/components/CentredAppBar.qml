@@ -28,6 +28,7 @@ ToolBar {
         onClicked: RouteManager.pop()
     }
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: bar.title
         font.pixelSize: 20

@@ -61,6 +61,7 @@ Item {
                 font.capitalization: Font.MixedCase
                 palette.windowText: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: modelData.label
                     font.pixelSize: select.fontSize
                     font.capitalization: Font.MixedCase

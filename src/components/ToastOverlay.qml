@@ -76,6 +76,7 @@ Popup {
             Accessible.name: text
             focusPolicy: Qt.NoFocus
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: actionButton.text
                 color: toastText.color
                 font.pixelSize: 16

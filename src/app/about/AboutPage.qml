@@ -14,6 +14,7 @@ RoutePage {
     }
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: !about.loaded
         text: "加载中..."
@@ -31,6 +32,7 @@ RoutePage {
         }
         Label {
             objectName: "versionLine"
+            textFormat: Text.PlainText
             text: "版本号: " + Upgrade.appVersion
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8

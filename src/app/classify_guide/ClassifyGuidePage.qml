@@ -53,6 +53,7 @@ RoutePage {
                     required property var modelData
                     width: column.width
                     Label {
+                        textFormat: Text.PlainText
                         x: 10
                         text: groupColumn.modelData.title
                         color: ThemeProvider.primaryText
@@ -111,6 +112,7 @@ RoutePage {
                                 }
                                 Label {
                                     id: label
+                                    textFormat: Text.PlainText
                                     anchors.fill: parent
                                     anchors.margins: 2
                                     horizontalAlignment: Text.AlignHCenter

@@ -44,6 +44,7 @@ Item {
                 anchors.margins: 2.5
                 color: "#F8BBD0"
                 Label {
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     anchors.margins: 4
                     horizontalAlignment: Text.AlignHCenter

@@ -24,6 +24,7 @@ RoutePage {
     function columnWidth(i) { return tableColumn.width * weights[i] / weightSum }
 
     Label {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: !record.loaded
         text: "加载中..."
@@ -72,6 +73,7 @@ RoutePage {
                                 required property string modelData
                                 required property int index
                                 objectName: "downloadHeader_" + index
+                                textFormat: Text.PlainText
                                 width: page.columnWidth(index)
                                 height: parent.height
                                 text: modelData
@@ -95,6 +97,7 @@ RoutePage {
                         height: 80
                         Label {
                             objectName: "downloadCell_" + row.index + "_0"
+                            textFormat: Text.PlainText
                             width: page.columnWidth(0); height: parent.height
                             text: row.modelData.platform
                             font.bold: true
@@ -102,6 +105,7 @@ RoutePage {
                         }
                         Label {
                             objectName: "downloadCell_" + row.index + "_1"
+                            textFormat: Text.PlainText
                             width: page.columnWidth(1); height: parent.height
                             text: row.modelData.format
                             font.bold: true
@@ -116,6 +120,7 @@ RoutePage {
                             Accessible.name: "下载 " + row.modelData.platform
                             Accessible.onPressAction: clicked()
                             contentItem: Label {
+                                textFormat: Text.PlainText
                                 text: link.text
                                 color: ThemeProvider.primaryText
                                 font.underline: link.hovered
@@ -126,6 +131,7 @@ RoutePage {
                         }
                         Label {
                             objectName: "downloadCell_" + row.index + "_3"
+                            textFormat: Text.PlainText
                             width: page.columnWidth(3); height: parent.height
                             text: row.modelData.description
                             wrapMode: Text.Wrap

@@ -12,6 +12,7 @@ ColumnLayout {
     spacing: textSize / 2
     Label {
         objectName: "noImageServerText"
+        textFormat: Text.PlainText
         text: "没有可用的图片服务器, 请稍后重试"
         font.pixelSize: form.textSize
         Layout.alignment: Qt.AlignHCenter

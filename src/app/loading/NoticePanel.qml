@@ -14,6 +14,7 @@ CentredPanel {
         spacing: 10
         width: Math.min(panel.parent ? panel.parent.width * 0.6 : 720, 720)
         Label {
+            textFormat: Text.PlainText
             text: "通知"
             font.bold: true
             font.pixelSize: 20

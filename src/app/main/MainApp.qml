@@ -106,6 +106,7 @@ RoutePage {
             HomePageSlot { active: frame.valid }
             Item {
                 Label {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "MyPage"
                 }

@@ -28,6 +28,7 @@ AbstractButton {
             color: ThemeProvider.primaryText
         }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "或按F5刷新"
             font.pixelSize: 14

@@ -63,6 +63,7 @@ Item {
                     asynchronous: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     // Placeholder: the name's first character.
                     objectName: "portraitPlaceholder"
                     visible: cell.portrait === ""
@@ -81,6 +82,7 @@ Item {
                 }
                 Label {
                     id: nameLabel
+                    textFormat: Text.PlainText
                     // Over the portrait, on the scrim beneath.
                     property bool drawnOverImage: true
                     anchors.left: parent.left

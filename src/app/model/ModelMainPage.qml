@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Fotarium
 
 // The model directory: one tab per studio list; each list keeps its place while switching.
@@ -26,6 +27,7 @@ RoutePage {
             Repeater {
                 model: ModelData.tabs
                 TabButton {
+                    id: modelTab
                     required property var modelData
                     required property int index
                     text: modelData.label
@@ -35,6 +37,16 @@ RoutePage {
                     // Material would capitalise the label ("Beautyleg" must not read "BEAUTYLEG").
                     font.capitalization: Font.MixedCase
                     font.pixelSize: tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02
+                    // The group's name as it came, never read as markup.
+                    contentItem: Text {
+                        text: modelTab.text
+                        textFormat: Text.PlainText
+                        font: modelTab.font
+                        color: modelTab.checked ? modelTab.Material.accentColor : modelTab.Material.foreground
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                 }
             }
         }

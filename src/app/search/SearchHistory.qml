@@ -18,6 +18,7 @@ Item {
         width: parent.width
         height: 30
         Label {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
@@ -44,6 +45,7 @@ Item {
             Accessible.name: text
             Accessible.onPressAction: clicked()
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: clearButton.text
                 color: "grey"
                 font.pixelSize: 12
@@ -80,6 +82,7 @@ Item {
                     Accessible.onPressAction: area.wordClicked(String(chip.modelData))
                     Label {
                         id: chipText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: chip.modelData
                         font.pixelSize: 12

@@ -64,6 +64,7 @@ RoutePage {
                 Accessible.onPressAction: clicked()
                 focusPolicy: Qt.NoFocus
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: searchWord.text
                     color: ThemeProvider.primaryText
                     font.pixelSize: page.windowHeight * 0.02

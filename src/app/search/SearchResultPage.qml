@@ -36,6 +36,7 @@ RoutePage {
             onClicked: RouteManager.pop()
         }
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: controller.text
             font.pixelSize: 14

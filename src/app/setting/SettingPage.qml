@@ -32,6 +32,7 @@ RoutePage {
                     anchors.leftMargin: page.width * 0.1
                     anchors.rightMargin: page.width * 0.1
                     Label {
+                        textFormat: Text.PlainText
                         text: settingRow.modelData.label
                         font.pixelSize: page.height * 0.02
                         font.weight: Font.DemiBold

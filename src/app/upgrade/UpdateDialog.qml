@@ -36,6 +36,7 @@ Dialog {
                 value: Upgrade.downloadProgress
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Upgrade.downloadProgressText
             }

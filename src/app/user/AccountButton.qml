@@ -26,6 +26,7 @@ Button {
         implicitHeight: label.implicitHeight
         Label {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !button.busy
             text: button.text

@@ -36,6 +36,7 @@ RoutePage {
         width: page.fieldWidth
 
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "绑定邮箱"
             font.bold: true
@@ -43,6 +44,7 @@ RoutePage {
         }
         Item { width: 1; height: page.h * 0.02 }
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "方便找回账号和密码或使用邮箱登录"
             font.pixelSize: page.h * 0.02

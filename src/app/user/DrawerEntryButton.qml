@@ -26,6 +26,7 @@ ItemDelegate {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: entry.text
             font.pixelSize: 16

@@ -21,6 +21,7 @@ RoutePage {
         width: page.fieldWidth
 
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "查询账号密码"
             font.bold: true

@@ -11,6 +11,7 @@ Button {
     font.pixelSize: fontSize
     font.bold: strong
     contentItem: Label {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         // Theme colours that stay readable on the screen's background in light and dark.

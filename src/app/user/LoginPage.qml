@@ -154,6 +154,7 @@ RoutePage {
                                 focusPolicy: Qt.NoFocus
                                 font.pixelSize: 15
                                 contentItem: Label {
+                                    textFormat: Text.PlainText
                                     text: controller.sendText
                                     font.pixelSize: 15
                                     color: controller.countdown < 1 ? ThemeProvider.primaryText : ThemeProvider.hint

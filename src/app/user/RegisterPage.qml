@@ -29,6 +29,7 @@ RoutePage {
             width: page.fieldWidth
 
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "账号注册"
                 font.bold: true

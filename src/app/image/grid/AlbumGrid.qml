@@ -204,6 +204,7 @@ Item {
                         // The text never runs out of its cell: in a narrow cell it wraps.
                         Label {
                             objectName: "gridFooterText"
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth,
                                             footer.width - (footerRing.visible ? footerRing.width + footerRow.spacing : 0))

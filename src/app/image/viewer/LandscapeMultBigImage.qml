@@ -185,6 +185,7 @@ RoutePage {
             }
             Label {
                 objectName: "pageIndicator"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: controller.pageIndicator
                 font.pixelSize: Math.max(1, page.h * 0.02)

@@ -198,6 +198,7 @@ RoutePage {
         // 3. Page number.
         Label {
             objectName: "pageNumber"
+            textFormat: Text.PlainText
             visible: !controller.controlsHidden
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom

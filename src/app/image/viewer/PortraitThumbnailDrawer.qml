@@ -82,6 +82,7 @@ Drawer {
                 border.color: ThemeProvider.primary
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 text: (cell.index + 1) + " / " + drawer.controller.imageCount
