@@ -2,7 +2,7 @@
 // platform services and hands over to the App library. No application logic lives here.
 //
 // One client runs per user: a later start hands its album link (the desktop's %u, or
-// `--album <type>:<imageId>`) to the running one and ends.
+// `--album <type>:<imageId>`) to the running one and ends; it never runs beside it.
 #include "album_link.h"
 #include "album_link_opener.h"
 #include "app_entry.h"
@@ -22,17 +22,43 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Fotarium"));
     QGuiApplication::setApplicationName(QStringLiteral("Fotarium"));
 
-    const std::optional<QString> link = AlbumLink::fromArguments(QGuiApplication::arguments());
+    std::optional<QString> link = AlbumLink::fromArguments(QGuiApplication::arguments());
     if (link) {
+        // A text past the limit is refused unread; what stands for it is handed on, so the
+        // running client refuses it with the same message and no second client starts.
+        if (link->size() > AlbumLink::kMaxLength)
+            link = link->left(AlbumLink::kMaxLength + 1);
         AlbumLink::Error error = AlbumLink::Error::None;
         if (!AlbumLink::parse(*link, &error))
             std::fprintf(stderr, "picvault: %s\n", qPrintable(AlbumLink::message(error)));
     }
-    SingleInstanceChannel channel(SingleInstanceChannel::nameForUser());
-    if (channel.handOff(link.value_or(QString())))
-        return 0;
-    if (!channel.listen())
-        std::fprintf(stderr, "picvault: running without the single-client channel: %s\n", qPrintable(channel.error()));
+    QString channelError;
+    SingleInstanceChannel channel(SingleInstanceChannel::pathForUser(&channelError));
+    if (channel.name().isEmpty()) {
+        std::fprintf(stderr, "picvault: running without the single-client channel: %s\n", qPrintable(channelError));
+    } else {
+        switch (channel.handOff(link.value_or(QString()))) {
+        case SingleInstanceChannel::HandOff::Taken:
+            return 0;
+        case SingleInstanceChannel::HandOff::NotTaken:
+        case SingleInstanceChannel::HandOff::TooLong:
+            // A client runs but did not take it: a second one would fight it for the folders.
+            std::fprintf(stderr, "picvault: a running client did not answer; try again once it has started\n");
+            return 1;
+        case SingleInstanceChannel::HandOff::WrongPeer:
+            std::fprintf(stderr, "picvault: the channel's socket was held by another user; it is taken back\n");
+            break;
+        case SingleInstanceChannel::HandOff::NobodyListening:
+            break;
+        }
+        if (!channel.listen()) {
+            if (channel.anotherClientListens()) { // it started just now, between the two steps
+                std::fprintf(stderr, "picvault: %s\n", qPrintable(channel.error()));
+                return 1;
+            }
+            std::fprintf(stderr, "picvault: running without the single-client channel: %s\n", qPrintable(channel.error()));
+        }
+    }
 
     QQmlApplicationEngine engine;
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QGuiApplication::quit);

@@ -33,8 +33,11 @@ private:
 
     QNetworkAccessManager *network();
     void start(quint64 id, CacheDownloader::Job job);
+    void checkAnnouncedSize(Running *run);
     void read(Running *run);
     void finish(Running *run);
+
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     GatheredCalls &m_reports;
     CacheDownloader::Line &m_line;
@@ -72,9 +75,23 @@ void CacheDownloadWorker::start(quint64 id, CacheDownloader::Job job)
     request.setMaximumRedirectsAllowed(5);
     auto *run = new Running{id, std::move(job)};
     run->reply = network()->get(request);
+    // Qt's network thread holds at most this much of a download before it is read here; an
+    // image larger than the limit is stopped on the network, not after it arrived whole.
+    run->reply->setReadBufferSize(std::min<qint64>(m_limits.maxFileBytes, kReadBufferBytes));
     m_running.insert(run);
+    connect(run->reply, &QNetworkReply::metaDataChanged, this, [this, run] { checkAnnouncedSize(run); });
     connect(run->reply, &QNetworkReply::readyRead, this, [this, run] { read(run); });
     connect(run->reply, &QNetworkReply::finished, this, [this, run] { finish(run); });
+}
+
+void CacheDownloadWorker::checkAnnouncedSize(Running *run)
+{
+    const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!run->error.isEmpty() || !length.isValid() || length.toLongLong() <= m_limits.maxFileBytes)
+        return;
+    run->error = QStringLiteral("Image larger than %1 bytes").arg(m_limits.maxFileBytes);
+    if (!run->reply->isFinished())
+        run->reply->abort();
 }
 
 void CacheDownloadWorker::read(Running *run)

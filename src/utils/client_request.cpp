@@ -1,5 +1,6 @@
 #include "client_request.h"
 
+#include "display_text.h"
 #include "http_request.h"
 #include "server_info.h"
 #include "upgrade.h"
@@ -87,6 +88,23 @@ private:
     QString *m_error;
 };
 
+// The image servers' names and notes as a card can lay them out.
+QVariantList boundedServerTexts(QVariantList servers)
+{
+    for (QVariant &server : servers) {
+        if (server.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap map = server.toMap();
+        for (const QString key : {QStringLiteral("name"), QStringLiteral("tip")}) {
+            const QVariant value = map.value(key);
+            if (value.typeId() == QMetaType::QString)
+                map.insert(key, DisplayText::bounded(value.toString(), DisplayText::kNameChars));
+        }
+        server = map;
+    }
+    return servers;
+}
+
 } // namespace
 
 ClientRequest *ClientRequest::instance()
@@ -143,13 +161,13 @@ bool ClientRequest::applyServerInfo(const QJsonObject &answer, QString *error)
     Upgrade::instance()->setServerVersion(text);
     if (!top.text("update_info", Need::Optional, text))
         return false;
-    info->setUpdateInfo(text);
+    info->setUpdateInfo(DisplayText::bounded(text, DisplayText::kPassageChars));
     if (!top.text("notice", Need::Optional, text))
         return false;
-    info->setNotice(text);
+    info->setNotice(DisplayText::bounded(text, DisplayText::kPassageChars));
     if (!top.text("marquee", Need::Optional, text))
         return false;
-    info->setMarqueeText(text);
+    info->setMarqueeText(DisplayText::bounded(text, DisplayText::kPassageChars));
     if (!top.text("website", Need::Optional, text))
         return false;
     info->setWebsite(text);
@@ -179,7 +197,7 @@ bool ClientRequest::applyServerInfo(const QJsonObject &answer, QString *error)
 
     if (!top.list("image_server_list", Need::Optional, list))
         return false;
-    info->setImageServers(list.toVariantList());
+    info->setImageServers(boundedServerTexts(list.toVariantList()));
     if (!top.list("image_banner", Need::Required, list))
         return false;
     info->setImageBanner(list.toVariantList());

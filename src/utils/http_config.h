@@ -10,6 +10,10 @@ struct HttpConfig {
     static constexpr std::chrono::milliseconds timeOut{10'000};
     // An answer body larger than this is aborted and fails the request.
     static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
+    // What Qt's network thread may hold of an answer that has not been read yet: past it,
+    // that thread stops reading the socket until the reply is read, so an answer is taken in
+    // no faster than it is checked against the cap.
+    static constexpr qint64 readBufferBytes = 1024 * 1024;
     static constexpr const char *contentType = "application/json; charset=utf-8";
     // Sent on every request.
     static constexpr const char *extraHeaderName = "Access-Control-Allow-Origin";

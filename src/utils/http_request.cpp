@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,15 +152,22 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
     // kept-alive connection that the server is just closing; a body that cannot be rewound
     // makes Qt fail the call instead of sending it again when the connection drops anyway.
     const QByteArray payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const qint64 cap = m_maxAnswerBytes;
     request.setRawHeader("Connection", "close");
     request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto *upload = new SingleSendBody(payload);
     QNetworkReply *reply = m_client->post(request, upload);
     upload->setParent(reply);
+    // Without a limit Qt's network thread reads the whole answer into memory, however
+    // large, before any check here sees it.
+    // A POST with a body streamed from a device starts from the event loop, and a limit set
+    // before it started never reaches the network thread: set it again once it has.
+    const qint64 readBuffer = std::min(cap, HttpConfig::readBufferBytes);
+    reply->setReadBufferSize(readBuffer);
+    QMetaObject::invokeMethod(reply, [reply, readBuffer] { reply->setReadBufferSize(readBuffer); }, Qt::QueuedConnection);
 
     auto pending = std::make_shared<Pending>();
-    const qint64 cap = m_maxAnswerBytes;
     const auto timeoutMs = m_timeout.count();
 
     auto abortIfTooLarge = [reply, pending, cap](qint64 incoming) {

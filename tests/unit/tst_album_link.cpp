@@ -71,6 +71,11 @@ private slots:
         QTest::addRow("id overflowing int") << "fotarium://album/3/99999999999" << Error::BadImageId << 0 << 0;
         QTest::addRow("id with a newline") << "fotarium://album/3/4\n" << Error::BadImageId << 0 << 0;
         QTest::addRow("terminal form, id missing") << "3:" << Error::BadImageId << 0 << 0;
+        // Past the length limit the text is not read at all.
+        QTest::addRow("too long, a good link padded")
+            << QStringLiteral("fotarium://album/3/4") + QString(AlbumLink::kMaxLength, u' ') << Error::TooLong << 0 << 0;
+        QTest::addRow("too long, terminal form") << QString(AlbumLink::kMaxLength + 1, u'7') << Error::TooLong << 0 << 0;
+        QTest::addRow("at the limit, read as usual") << QString(AlbumLink::kMaxLength, u'7') << Error::Malformed << 0 << 0;
     }
 
     void parsesEitherForm()
@@ -105,7 +110,7 @@ private slots:
 
     void messagesAreDistinctAndChinese()
     {
-        const QList<Error> refusals{Error::Empty, Error::OtherScheme, Error::Malformed, Error::BadType, Error::BadImageId};
+        const QList<Error> refusals{Error::Empty, Error::OtherScheme, Error::Malformed, Error::BadType, Error::BadImageId, Error::TooLong};
         QSet<QString> seen;
         for (Error refusal : refusals) {
             const QString text = AlbumLink::message(refusal);

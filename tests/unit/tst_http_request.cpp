@@ -7,6 +7,9 @@
 #include "gzip_bytes.h"
 #include "loopback_http_server.h"
 #include "trickling_http_server.h"
+#include "flooding_http_server.h"
+#include "memory_tuning.h"
+#include "resident_memory.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -49,6 +52,8 @@ private slots:
     void noConnectionIsReused();
     void sizeCap_data();
     void sizeCap();
+    void hugeAnswerIsStoppedOnTheNetwork_data();
+    void hugeAnswerIsStoppedOnTheNetwork();
     void concurrentCallsGetTheirOwnAnswers();
     void destroyedContextSkipsCallback();
     void badPathFailsLater();
@@ -82,6 +87,8 @@ std::shared_ptr<TestHttpRequest::Outcome> TestHttpRequest::post(const QString &p
 
 void TestHttpRequest::initTestCase()
 {
+    // As the application runs: large blocks in mappings of their own (see MemoryTuning).
+    MemoryTuning::keepLargeBlocksMapped();
     m_server = std::make_unique<LoopbackHttpServer>();
     QVERIFY(m_server->isListening());
     // The first use of the client picks the server address from the environment.
@@ -429,6 +436,47 @@ void TestHttpRequest::sizeCap()
         QVERIFY2(outcome->result->error.contains("larger than 65536 bytes"),
                  qPrintable(outcome->result->error));
     QCOMPARE(outcome->calls, 1);
+}
+
+void TestHttpRequest::hugeAnswerIsStoppedOnTheNetwork_data()
+{
+    QTest::addColumn<FloodingHttpServer::Framing>("framing");
+    QTest::addRow("announced") << FloodingHttpServer::Framing::Announced;
+    QTest::addRow("not announced, ends at close") << FloodingHttpServer::Framing::CloseDelimited;
+    QTest::addRow("chunked") << FloodingHttpServer::Framing::Chunked;
+}
+
+// A 300 MB answer, at the real cap, from a server that sends as fast as it is read: the call
+// fails as too large, the client reads little more than the cap (the network thread does not
+// run ahead), and the process grows by far less than the answer.
+void TestHttpRequest::hugeAnswerIsStoppedOnTheNetwork()
+{
+    QFETCH(FloodingHttpServer::Framing, framing);
+    constexpr qint64 answerBytes = 300ll * 1000 * 1000;
+    constexpr qint64 cap = HttpConfig::maxAnswerBytes;
+    FloodingHttpServer flood(answerBytes, framing);
+    QVERIFY(flood.isListening());
+    HttpRequest::instance()->setBaseUrl(flood.url(QString()));
+
+    QVERIFY2(ResidentMemory::resetPeak(), "the kernel does not reset the resident peak");
+    const qint64 before = ResidentMemory::current();
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = post("/Flood", {}, 10000);
+    const qint64 growth = ResidentMemory::peak() - before;
+    QVERIFY2(outcome->result, "no callback within 10 s");
+    QVERIFY(!outcome->result->ok);
+    QVERIFY2(outcome->result->error.contains("larger than"), qPrintable(outcome->result->error));
+    QCOMPARE(outcome->calls, 1);
+    qInfo("%s: %lld ms, %.1f MB sent, resident growth %.1f MB", QTest::currentDataTag(),
+          qint64(clock.elapsed()), flood.bytesSent() / 1e6, growth / 1e6);
+    QVERIFY2(growth < 50ll * 1000 * 1000, qPrintable(QStringLiteral("grew by %1 bytes").arg(growth)));
+    // Whatever the socket buffers took beyond the cap, never the bulk of the answer.
+    QVERIFY2(flood.bytesSent() < cap + 32ll * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 bytes sent").arg(flood.bytesSent())));
+    if (framing == FloodingHttpServer::Framing::Announced) // refused at the headers
+        QVERIFY2(flood.bytesSent() < 16ll * 1024 * 1024, qPrintable(QString::number(flood.bytesSent())));
+    QTRY_COMPARE(flood.abandonedCount(), 1);
 }
 
 void TestHttpRequest::concurrentCallsGetTheirOwnAnswers()

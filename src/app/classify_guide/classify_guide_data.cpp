@@ -1,6 +1,7 @@
 #include "classify_guide_data.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 #include "http_request.h"
 #include "json_values.h"
 #include "log_printer.h"
@@ -77,7 +78,7 @@ bool ClassifyGuideData::apply(const QJsonObject &data, QString *error)
             const QJsonObject entry = value.toObject();
             if (!value.isObject() || !isInteger(entry.value("type")))
                 return fail(QStringLiteral("\"%1\" holds a category without an integer \"type\"").arg(member));
-            categories.append(QVariantMap{{"typeName", textOf(entry.value("typeName"))},
+            categories.append(QVariantMap{{"typeName", DisplayText::bounded(textOf(entry.value("typeName")), DisplayText::kNameChars)},
                                           {"type", entry.value("type").toInt()},
                                           {"count", isInteger(entry.value("count")) ? entry.value("count").toInt() : 0}});
         }

@@ -1,5 +1,6 @@
 #include "message_list_model.h"
 
+#include "display_text.h"
 #include "log_printer.h"
 
 #include <QJsonArray>
@@ -95,9 +96,9 @@ QList<MessageListModel::Row> MessageListModel::rowsOf(const QJsonArray &notes)
     for (int i = 0; i < notes.size(); ++i) {
         const QJsonObject note = notes.at(i).toObject();
         const QString key = noteKey(note);
-        rows.append({false, i, shownText(note.value(QStringLiteral("userName"))),
+        rows.append({false, i, DisplayText::bounded(shownText(note.value(QStringLiteral("userName"))), DisplayText::kNameChars),
                      shownText(note.value(QStringLiteral("userNoteTime"))),
-                     shownText(note.value(QStringLiteral("userNoteText"))), key});
+                     DisplayText::bounded(shownText(note.value(QStringLiteral("userNoteText"))), DisplayText::kPassageChars), key});
         const QString replyList = note.value(QStringLiteral("replyList")).toString();
         if (replyList.isEmpty())
             continue;
@@ -109,9 +110,9 @@ QList<MessageListModel::Row> MessageListModel::rowsOf(const QJsonArray &notes)
         }
         for (const QJsonValue &value : replies.array()) {
             const QJsonObject reply = value.toObject();
-            rows.append({true, i, shownText(reply.value(QStringLiteral("replyName"))),
+            rows.append({true, i, DisplayText::bounded(shownText(reply.value(QStringLiteral("replyName"))), DisplayText::kNameChars),
                          shownText(reply.value(QStringLiteral("replyNoteTime"))),
-                         shownText(reply.value(QStringLiteral("replyNoteText"))), key});
+                         DisplayText::bounded(shownText(reply.value(QStringLiteral("replyNoteText"))), DisplayText::kPassageChars), key});
         }
     }
     return rows;

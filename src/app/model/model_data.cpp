@@ -1,6 +1,7 @@
 #include "model_data.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 #include "http_request.h"
 #include "json_values.h"
 #include "log_printer.h"
@@ -80,7 +81,7 @@ bool ModelData::apply(const QJsonObject &data, QString *error)
                 break;
             }
             models.append(QVariantMap{{"id", entry.value("id").toInt()},
-                                      {"name", textOf(entry.value("name"))},
+                                      {"name", DisplayText::bounded(textOf(entry.value("name")), DisplayText::kNameChars)},
                                       {"count", isInteger(entry.value("count")) ? entry.value("count").toInt() : 0},
                                       {"headImageUrl", textOf(entry.value("headImageUrl"))}});
         }

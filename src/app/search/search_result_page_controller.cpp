@@ -1,6 +1,7 @@
 #include "search_result_page_controller.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 #include "album_list_model.h"
 #include "app_global.h"
 #include "http_request.h"
@@ -39,7 +40,7 @@ bool SearchResultPageController::apply(const QJsonObject &data, QString *error)
         }
         enabled = true;
         id = info.value("id").toInt();
-        name = info.value("name").toVariant().toString();
+        name = DisplayText::bounded(info.value("name").toVariant().toString(), DisplayText::kNameChars);
         head = info.value("headImageUrl").toVariant().toString();
     }
     m_results->setEntries(*entries);

@@ -1,6 +1,7 @@
 #include "user_favourites.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 #include "http_request.h"
 #include "log_printer.h"
 #include "user.h"
@@ -386,7 +387,13 @@ void UserFavourites::load(Kind kind, QObject *context, Result done)
                 good = isJsonInteger(entry.value("type")) && entry.value("type_name").isString();
             if (!good)
                 return fail(QStringLiteral("an entry lacks its keys or has values of another type"));
-            list.append(entry.toVariantMap());
+            QVariantMap shown = entry.toVariantMap();
+            for (const char *key : {"title", "name", "type_name"}) {
+                const QVariant text = shown.value(QLatin1String(key));
+                if (text.typeId() == QMetaType::QString)
+                    shown.insert(QLatin1String(key), DisplayText::bounded(text.toString(), DisplayText::kNameChars));
+            }
+            list.append(shown);
         }
         // The answer is older than a change made since: it would undo that change here.
         if (changesAtSend != m_changes[int(kind)] || m_inFlight[int(kind)] > 0) {

@@ -1,4 +1,5 @@
 #include "album_entry.h"
+#include "display_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +55,7 @@ std::optional<AlbumEntry> AlbumEntry::fromJson(const QJsonValue &value, QString 
         || !readText(object, QStringLiteral("title"), &entry.title, error)
         || !readText(object, QStringLiteral("coverUrl"), &entry.coverUrl, error))
         return std::nullopt;
+    entry.title = DisplayText::boundedUtf8(entry.title, DisplayText::kNameChars);
     return entry;
 }
 

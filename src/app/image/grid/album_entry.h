@@ -14,7 +14,7 @@ struct AlbumEntry
 {
     int type = 0;
     int imageId = 0;
-    // Kept in UTF-8, as sent: a list holds thousands of entries while its view shows a few
+    // Kept in UTF-8, as sent (a title cut to DisplayText::kNameChars): a list holds thousands of entries while its view shows a few
     // dozen, so a text is converted when a view asks for it (titleText(), coverUrlText()).
     QByteArray title;
     QByteArray coverUrl;

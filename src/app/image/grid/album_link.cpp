@@ -99,6 +99,8 @@ std::optional<AlbumLink> AlbumLink::fromTerminalForm(const QString &text, Error 
 
 std::optional<AlbumLink> AlbumLink::parse(const QString &text, Error *error)
 {
+    if (text.size() > kMaxLength)
+        return fail(Error::TooLong, error);
     return schemeLength(text) > 0 ? fromUrl(text, error) : fromTerminalForm(text, error);
 }
 
@@ -135,6 +137,8 @@ QString AlbumLink::message(Error error)
         return prefix + QStringLiteral("分类编号不正确");
     case Error::BadImageId:
         return prefix + QStringLiteral("图集编号不正确");
+    case Error::TooLong:
+        return prefix + QStringLiteral("链接过长");
     }
     return prefix;
 }

@@ -12,6 +12,9 @@
 struct AlbumLink
 {
     static constexpr int kMaxDigits = 9;
+    // Longer texts are refused unread (a link is at most a few dozen characters); a text of
+    // kMaxLength + 1 characters stands for any longer one where it is handed on.
+    static constexpr int kMaxLength = 256;
     static constexpr const char *kScheme = "fotarium";
     static constexpr const char *kOption = "album";
 
@@ -22,6 +25,7 @@ struct AlbumLink
         Malformed,    // not of the form "fotarium://album/<type>/<imageId>" or "<type>:<imageId>"
         BadType,      // the category number is not a plain positive integer
         BadImageId,   // the album number is not a plain positive integer
+        TooLong,      // longer than kMaxLength characters
     };
 
     int type = 0;

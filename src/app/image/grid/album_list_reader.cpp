@@ -1,6 +1,7 @@
 #include "album_list_reader.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 
 #include <QJsonValue>
 #include <cmath>
@@ -89,6 +90,7 @@ bool readEntry(dom::object object, AlbumEntry *entry)
         } else if (field.key == "title") {
             member = Title;
             ok = readText(field.value, &entry->title);
+            entry->title = DisplayText::boundedUtf8(entry->title, DisplayText::kNameChars);
         } else if (field.key == "coverUrl") {
             member = CoverUrl;
             ok = readText(field.value, &entry->coverUrl);

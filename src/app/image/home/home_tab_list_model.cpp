@@ -1,5 +1,6 @@
 #include "home_tab_list_model.h"
 
+#include "display_text.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ QList<HomeTabListModel::Tab> HomeTabListModel::tabsFor(const QVariantList &homeS
     for (const QVariant &value : homeShowTypeList) {
         const QVariantMap entry = value.toMap();
         const int index = int(tabs.size());
-        tabs.append({titleText(entry.value(QStringLiteral("title"))), TypeFeed,
+        tabs.append({DisplayText::bounded(titleText(entry.value(QStringLiteral("title"))), DisplayText::kNameChars), TypeFeed,
                      {{QStringLiteral("type"), entry.value(QStringLiteral("type")).toInt()},
                       {QStringLiteral("index"), index}}});
     }

@@ -3,6 +3,7 @@
 #include "album_image_clipboard.h"
 
 #include "aes_encrypt.h"
+#include "display_text.h"
 #include "http_request.h"
 #include "log_printer.h"
 #include "server_info.h"
@@ -35,7 +36,7 @@ void AlbumImageController::setArguments(const QVariantMap &arguments)
     m_arguments = arguments;
     m_type = intArgument(arguments, "type");
     m_imageId = intArgument(arguments, "imageId");
-    m_title = arguments.value(QStringLiteral("title")).toString();
+    m_title = DisplayText::bounded(arguments.value(QStringLiteral("title")).toString(), DisplayText::kNameChars);
     m_coverUrl = arguments.value(QStringLiteral("coverUrl")).toString();
     const QVariant fromMem = arguments.value(QStringLiteral("fromMem"));
     m_fromMem = fromMem.isValid() && !fromMem.isNull() ? fromMem.toBool() : true;

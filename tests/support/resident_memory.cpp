@@ -1,0 +1,45 @@
+#include "resident_memory.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace {
+
+qint64 statusField(const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(name + ':')) {
+            const QList<QByteArray> parts = line.mid(name.size() + 1).simplified().split(' ');
+            bool ok = false;
+            const qint64 kib = parts.value(0).toLongLong(&ok);
+            return ok ? kib * 1024 : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+namespace ResidentMemory {
+
+qint64 current()
+{
+    return statusField("VmRSS");
+}
+
+qint64 peak()
+{
+    return statusField("VmHWM");
+}
+
+bool resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace ResidentMemory

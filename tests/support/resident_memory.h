@@ -1,0 +1,18 @@
+#pragma once
+// The process's resident memory as Linux counts it (/proc/self/status), for tests that bound
+// what an operation takes in.
+//
+//   ResidentMemory::resetPeak();
+//   const qint64 before = ResidentMemory::current();
+//   ... the operation ...
+//   const qint64 growth = ResidentMemory::peak() - before;
+//
+// Values in bytes; -1 where the system does not tell.
+
+#include <QtGlobal>
+
+namespace ResidentMemory {
+qint64 current();         // VmRSS
+qint64 peak();            // VmHWM: the highest VmRSS since the start or the last resetPeak()
+bool resetPeak();         // sets the peak to the current size; false when the kernel cannot
+} // namespace ResidentMemory
