@@ -2,8 +2,11 @@
 // failures, bad images, sharing of downloads, emptying, a damaged index, two instances on one
 // folder and a process killed in the middle of a download.
 #include "custom_cache_manager.h"
+#include "flooding_http_server.h"
 #include "gzip_bytes.h"
 #include "loopback_http_server.h"
+#include "memory_tuning.h"
+#include "resident_memory.h"
 #include "test_images.h"
 
 #include <QBuffer>
@@ -350,6 +353,38 @@ private slots:
         QFile served(fetch(*cache, address));
         QVERIFY(served.open(QIODevice::ReadOnly));
         QCOMPARE(served.readAll(), jpeg);
+    }
+
+    void hugeImageIsStoppedOnTheNetwork_data()
+    {
+        QTest::addColumn<FloodingHttpServer::Framing>("framing");
+        QTest::addRow("announced") << FloodingHttpServer::Framing::Announced;
+        QTest::addRow("not announced, ends at close") << FloodingHttpServer::Framing::CloseDelimited;
+        QTest::addRow("chunked") << FloodingHttpServer::Framing::Chunked;
+    }
+
+    // A 300 MB "image" from a server that sends as fast as it is read, at the real file limit:
+    // refused, read little past the limit, and the process hardly grows (the chunks go to disk).
+    void hugeImageIsStoppedOnTheNetwork()
+    {
+        QFETCH(FloodingHttpServer::Framing, framing);
+        MemoryTuning::keepLargeBlocksMapped(); // as the application runs
+        FloodingHttpServer flood(300ll * 1000 * 1000, framing);
+        QVERIFY(flood.isListening());
+        auto cache = makeCache();
+        const qint64 limit = CustomCacheManager::Config().maxFileBytes;
+        QVERIFY(ResidentMemory::resetPeak());
+        const qint64 before = ResidentMemory::current();
+        QString error;
+        QCOMPARE(fetch(*cache, flood.url(QStringLiteral("/huge.jpg")).toString(), &error), QString());
+        const qint64 growth = ResidentMemory::peak() - before;
+        QVERIFY2(error.contains(QStringLiteral("larger than")), qPrintable(error));
+        qInfo("%s: %.1f MB sent, resident growth %.1f MB", QTest::currentDataTag(), flood.bytesSent() / 1e6, growth / 1e6);
+        QVERIFY2(growth < 50ll * 1000 * 1000, qPrintable(QStringLiteral("grew by %1 bytes").arg(growth)));
+        QVERIFY2(flood.bytesSent() < limit + 32ll * 1024 * 1024, qPrintable(QString::number(flood.bytesSent())));
+        if (framing == FloodingHttpServer::Framing::Announced)
+            QVERIFY2(flood.bytesSent() < 16ll * 1024 * 1024, qPrintable(QString::number(flood.bytesSent())));
+        QCOMPARE(cache->fileCount(), 0);
     }
 
     void failedDownloadStoresNothing()
