@@ -5,6 +5,7 @@
 // title bar, the home page's tabs, notice and marquee) must draw those characters as typed,
 // and nothing may fetch the picture. Then a category whose albums carry titles of a megabyte
 // each: shown cut, and the process grows by far less than it would laying them out.
+// With FOTARIUM_SCREENSHOT_DIR set to a folder, each screen is saved there as it is checked.
 #include "qml_warning_guard.h"
 #include "album_list_model.h"
 #include "app_harness.h"
@@ -21,6 +22,7 @@
 #include "paged_album_list_model.h"
 #include "resident_memory.h"
 #include "route_manager.h"
+#include "screenshots.h"
 #include "server_cipher.h"
 #include "test_images.h"
 #include "user.h"
@@ -340,6 +342,10 @@ private slots:
             tabs->setProperty("currentIndex", tab);
         }
         checkShownPlain();
+        Screenshots::save(m_app.window(),
+                          QStringLiteral("hostile-names-%1")
+                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-")),
+                          300);
         if (!route.isEmpty())
             RouteManager::instance()->pop();
         QTRY_COMPARE(m_app.stackDepth(), 1);
