@@ -2,6 +2,7 @@
 
 #include "aes_encrypt.h"
 #include "build_config.h"
+#include "display_text.h"
 #include "http_request.h"
 #include "log_printer.h"
 #include "platform.h"
@@ -206,11 +207,11 @@ bool UserManager::applyUserInfo(User *user, const QJsonObject &info, QString *er
     const QJsonValue nickName = info.value(QStringLiteral("NickName"));
     if (!nickName.isString())
         return fail("NickName", "a text");
-    user->setNickName(nickName.toString());
+    user->setNickName(DisplayText::bounded(nickName.toString(), DisplayText::kNameChars));
     const QJsonValue registerTime = info.value(QStringLiteral("RegisterTime"));
     if (!registerTime.isString())
         return fail("RegisterTime", "a text");
-    user->setRegisterTime(registerTime.toString());
+    user->setRegisterTime(DisplayText::bounded(registerTime.toString(), DisplayText::kNameChars));
     if (!info.value(QStringLiteral("HeadImageUrl")).isString())
         return fail("HeadImageUrl", "a text");
     return true;
