@@ -10,7 +10,9 @@
 // A call fails (ok == false, error says why) when it has not ended within the time-out from
 // its start (connect, send and receive together, however steadily the answer trickles), on a
 // transport error, on a status outside 200-299 (a redirect is not followed: any 3xx fails),
-// when the body exceeds the size cap, or when the body is not a JSON object (unless the
+// when the body exceeds the size cap (an announced length at the headers, the bytes as they
+// arrive: Qt's network thread holds at most HttpConfig::readBufferBytes that were not read
+// yet, so an answer past the cap is stopped on the network, never taken in whole), or when the body is not a JSON object (unless the
 // caller takes the answer's bytes as they came, AnswerForm::Bytes, and reads them itself, e.g.
 // on a worker: a list of thousands of albums is not built into a JSON object on this thread).
 // Each request is sent at most once, on a connection of its own: when the connection closes before the
