@@ -8,6 +8,7 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QList>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,11 +29,41 @@ bool isUsableBase(const QUrl &url)
 
 // Per-request bookkeeping shared by the reply's handlers.
 struct Pending {
-    QByteArray body;
+    // The answer as it arrived, in the pieces read: one buffer grown to the cap could be
+    // copied whole as it grows; the pieces are joined once, when the answer is complete.
+    QList<QByteArray> pieces;
+    qint64 size = 0;
     bool tooLarge = false;
     bool contextGone = false;
     bool pastDeadline = false;
     bool finished = false;
+
+    void add(QByteArray piece)
+    {
+        size += piece.size();
+        if (!piece.isEmpty())
+            pieces.append(std::move(piece));
+    }
+    void clear()
+    {
+        pieces.clear();
+        size = 0;
+    }
+    // The whole answer; each piece is let go as soon as it is copied.
+    QByteArray take()
+    {
+        if (pieces.size() == 1) {
+            QByteArray whole = std::move(pieces.first());
+            clear();
+            return whole;
+        }
+        QByteArray whole;
+        whole.reserve(size);
+        while (!pieces.isEmpty())
+            whole += pieces.takeFirst();
+        clear();
+        return whole;
+    }
 };
 
 } // namespace
@@ -173,9 +204,9 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
     auto abortIfTooLarge = [reply, pending, cap](qint64 incoming) {
         if (pending->tooLarge || pending->finished)
             return;
-        if (pending->body.size() + incoming > cap) {
+        if (pending->size + incoming > cap) {
             pending->tooLarge = true;
-            pending->body.clear();
+            pending->clear();
             reply->abort();
         }
     };
@@ -191,7 +222,7 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
             return;
         abortIfTooLarge(reply->bytesAvailable());
         if (!pending->tooLarge)
-            pending->body += reply->readAll();
+            pending->add(reply->readAll());
     });
     // The whole call, from sending to the last byte of the answer, ends at the time-out even
     // when the answer keeps trickling in (the transfer time-out only measures silences).
@@ -219,10 +250,10 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
             return;
         if (!pending->tooLarge && reply->isOpen()) {
             const qint64 rest = reply->bytesAvailable();
-            if (pending->body.size() + rest > cap)
+            if (pending->size + rest > cap)
                 pending->tooLarge = true;
             else
-                pending->body += reply->readAll();
+                pending->add(reply->readAll());
         }
 
         HttpResult result;
@@ -249,12 +280,12 @@ void HttpRequest::post(const QString &path, const QJsonObject &body, QObject *co
             result.error = QStringLiteral("no HTTP status in the answer");
         } else if (form == AnswerForm::Bytes) {
             result.ok = true;
-            result.body = std::move(pending->body);
-        } else if (std::optional<QJsonObject> answer = parseAnswer(pending->body, &result.error)) {
+            result.body = pending->take();
+        } else if (std::optional<QJsonObject> answer = parseAnswer(pending->take(), &result.error)) {
             result.ok = true;
             result.answer = std::move(*answer);
         }
-        pending->body.clear();
+        pending->clear();
         deliver(result);
     });
 }
