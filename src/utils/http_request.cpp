@@ -27,6 +27,8 @@ bool isUsableBase(const QUrl &url)
         && !url.host().isEmpty();
 }
 
+constexpr qsizetype kReadPadding = 64;
+
 // Per-request bookkeeping shared by the reply's handlers.
 struct Pending {
     // The answer as it arrived, in the pieces read: one buffer grown to the cap could be
@@ -58,7 +60,9 @@ struct Pending {
             return whole;
         }
         QByteArray whole;
-        whole.reserve(size);
+        // Room past the end for a reader that wants padding after the text (simdjson's 64
+        // bytes), as a buffer grown by appending had.
+        whole.reserve(size + kReadPadding);
         while (!pieces.isEmpty())
             whole += pieces.takeFirst();
         clear();
