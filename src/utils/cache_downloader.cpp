@@ -86,6 +86,9 @@ void CacheDownloadWorker::start(quint64 id, CacheDownloader::Job job)
 
 void CacheDownloadWorker::checkAnnouncedSize(Running *run)
 {
+    // After a redirect the answer comes from a request Qt made anew, which has not heard of
+    // the limit: it is told again with each answer's headers.
+    run->reply->setReadBufferSize(std::min<qint64>(m_limits.maxFileBytes, kReadBufferBytes));
     const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
     if (!run->error.isEmpty() || !length.isValid() || length.toLongLong() <= m_limits.maxFileBytes)
         return;

@@ -358,9 +358,11 @@ private slots:
     void hugeImageIsStoppedOnTheNetwork_data()
     {
         QTest::addColumn<FloodingHttpServer::Framing>("framing");
-        QTest::addRow("announced") << FloodingHttpServer::Framing::Announced;
-        QTest::addRow("not announced, ends at close") << FloodingHttpServer::Framing::CloseDelimited;
-        QTest::addRow("chunked") << FloodingHttpServer::Framing::Chunked;
+        QTest::addColumn<bool>("redirected");
+        QTest::addRow("announced") << FloodingHttpServer::Framing::Announced << false;
+        QTest::addRow("not announced, ends at close") << FloodingHttpServer::Framing::CloseDelimited << false;
+        QTest::addRow("chunked") << FloodingHttpServer::Framing::Chunked << false;
+        QTest::addRow("not announced, behind a redirect") << FloodingHttpServer::Framing::CloseDelimited << true;
     }
 
     // A 300 MB "image" from a server that sends as fast as it is read, at the real file limit:
@@ -368,15 +370,21 @@ private slots:
     void hugeImageIsStoppedOnTheNetwork()
     {
         QFETCH(FloodingHttpServer::Framing, framing);
+        QFETCH(bool, redirected);
         MemoryTuning::keepLargeBlocksMapped(); // as the application runs
         FloodingHttpServer flood(300ll * 1000 * 1000, framing);
         QVERIFY(flood.isListening());
+        QString address = flood.url(QStringLiteral("/huge.jpg")).toString();
+        if (redirected) {
+            m_server.on(QStringLiteral("/moved.jpg"), LoopbackHttpServer::Response::redirect(address.toUtf8()));
+            address = url(QStringLiteral("/moved.jpg"));
+        }
         auto cache = makeCache();
         const qint64 limit = CustomCacheManager::Config().maxFileBytes;
         QVERIFY(ResidentMemory::resetPeak());
         const qint64 before = ResidentMemory::current();
         QString error;
-        QCOMPARE(fetch(*cache, flood.url(QStringLiteral("/huge.jpg")).toString(), &error), QString());
+        QCOMPARE(fetch(*cache, address, &error), QString());
         const qint64 growth = ResidentMemory::peak() - before;
         QVERIFY2(error.contains(QStringLiteral("larger than")), qPrintable(error));
         qInfo("%s: %.1f MB sent, resident growth %.1f MB", QTest::currentDataTag(), flood.bytesSent() / 1e6, growth / 1e6);
