@@ -28,16 +28,20 @@ private:
         CacheDownloader::Job job;
         QNetworkReply *reply = nullptr;
         qint64 received = 0;
+        int redirects = 0;
         QString error; // set once it failed
     };
 
     QNetworkAccessManager *network();
     void start(quint64 id, CacheDownloader::Job job);
+    void request(Running *run, const QUrl &url);
+    bool followRedirect(Running *run);
     void checkAnnouncedSize(Running *run);
     void read(Running *run);
     void finish(Running *run);
 
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    static constexpr int kMaxRedirects = 5;
 
     GatheredCalls &m_reports;
     CacheDownloader::Line &m_line;
@@ -69,26 +73,50 @@ void CacheDownloadWorker::start(quint64 id, CacheDownloader::Job job)
         if (started)
             started();
     });
-    QNetworkRequest request(job.url);
-    request.setTransferTimeout(m_limits.transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
     auto *run = new Running{id, std::move(job)};
+    m_running.insert(run);
+    request(run, run->job.url);
+}
+
+void CacheDownloadWorker::request(Running *run, const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_limits.transferTimeoutMs);
+    // Redirects are followed here, one request each: Qt's own following makes the next
+    // request anew, and that one would not hear of the read-buffer limit below.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     run->reply = network()->get(request);
     // Qt's network thread holds at most this much of a download before it is read here; an
     // image larger than the limit is stopped on the network, not after it arrived whole.
     run->reply->setReadBufferSize(std::min<qint64>(m_limits.maxFileBytes, kReadBufferBytes));
-    m_running.insert(run);
     connect(run->reply, &QNetworkReply::metaDataChanged, this, [this, run] { checkAnnouncedSize(run); });
     connect(run->reply, &QNetworkReply::readyRead, this, [this, run] { read(run); });
     connect(run->reply, &QNetworkReply::finished, this, [this, run] { finish(run); });
 }
 
+// A redirect as Qt's NoLessSafeRedirectPolicy follows it: at most kMaxRedirects, to http or
+// https, never from https to http. False when the answer is not one to follow.
+bool CacheDownloadWorker::followRedirect(Running *run)
+{
+    QNetworkReply *reply = run->reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status < 300 || status > 399 || !target.isValid() || !run->error.isEmpty()
+        || reply->error() != QNetworkReply::NoError)
+        return false;
+    const QUrl next = reply->url().resolved(target);
+    const QString scheme = next.scheme();
+    if (run->redirects >= kMaxRedirects || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || (reply->url().scheme() == QLatin1String("https") && scheme != QLatin1String("https")))
+        return false;
+    ++run->redirects;
+    reply->deleteLater();
+    request(run, next);
+    return true;
+}
+
 void CacheDownloadWorker::checkAnnouncedSize(Running *run)
 {
-    // After a redirect the answer comes from a request Qt made anew, which has not heard of
-    // the limit: it is told again with each answer's headers.
-    run->reply->setReadBufferSize(std::min<qint64>(m_limits.maxFileBytes, kReadBufferBytes));
     const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
     if (!run->error.isEmpty() || !length.isValid() || length.toLongLong() <= m_limits.maxFileBytes)
         return;
@@ -126,6 +154,8 @@ void CacheDownloadWorker::read(Running *run)
 
 void CacheDownloadWorker::finish(Running *run)
 {
+    if (followRedirect(run))
+        return;
     QNetworkReply *reply = run->reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString error = run->error;

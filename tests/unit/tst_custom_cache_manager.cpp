@@ -395,6 +395,45 @@ private slots:
         QCOMPARE(cache->fileCount(), 0);
     }
 
+    // Redirects are followed as Qt's no-less-safe policy would: up to five hops, to web
+    // addresses only.
+    void redirectsAreFollowedSafely_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<QString>("finalTarget"); // empty: the image on this server
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("one hop") << 1 << "" << true;
+        QTest::addRow("five hops") << 5 << "" << true;
+        QTest::addRow("six hops") << 6 << "" << false;
+        QTest::addRow("to a local file") << 1 << "file:///etc/passwd" << false;
+    }
+
+    void redirectsAreFollowedSafely()
+    {
+        QFETCH(int, hops);
+        QFETCH(QString, finalTarget);
+        QFETCH(bool, stored);
+        serveImage(QStringLiteral("/real.jpg"));
+        for (int i = 0; i < hops; ++i) {
+            const QString next = i + 1 < hops ? url(QStringLiteral("/hop%1.jpg").arg(i + 1))
+                : finalTarget.isEmpty()       ? url(QStringLiteral("/real.jpg"))
+                                              : finalTarget;
+            m_server.on(QStringLiteral("/hop%1.jpg").arg(i), LoopbackHttpServer::Response::redirect(next.toUtf8(), 301));
+        }
+        auto cache = makeCache();
+        QString error;
+        const QString file = fetch(*cache, url(QStringLiteral("/hop0.jpg")), &error);
+        QCOMPARE(!file.isEmpty(), stored);
+        if (stored) {
+            QFile image(file);
+            QVERIFY(image.open(QIODevice::ReadOnly));
+            QCOMPARE(image.readAll(), imageBytes(QStringLiteral("/real.jpg")));
+        } else {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(cache->fileCount(), 0);
+        }
+    }
+
     void failedDownloadStoresNothing()
     {
         QFETCH(int, status);
