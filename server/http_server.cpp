@@ -156,7 +156,7 @@ struct HttpServer::Impl {
     Impl(const ServerConfig &c, ImageStore &i)
         : config(c), images(i),
           connections(
-              limits(),
+              limits(c.limits()),
               [this](const HttpConnections::Request &request, bool &close) {
                   return server.serve(request, close);
               },
@@ -166,9 +166,15 @@ struct HttpServer::Impl {
     {
     }
 
-    static HttpConnections::Limits limits()
+    static HttpConnections::Limits limits(const ServerLimits &configured)
     {
         HttpConnections::Limits limits;
+        limits.perAddress = configured.connectionsPerAddress;
+        limits.total = configured.connectionsTotal;
+        limits.idle = std::chrono::milliseconds(configured.idleMs);
+        limits.header = std::chrono::milliseconds(configured.headerMs);
+        limits.request = std::chrono::milliseconds(configured.requestMs);
+        limits.write = std::chrono::milliseconds(configured.writeMs);
         limits.workers = kWorkerThreads;
         limits.maxBodyBytes = kMaxBodyBytes;
         return limits;

@@ -1,11 +1,13 @@
 // fotarium-server: the reference application and image server of Fotarium.
 
+#include "account_store.h"
 #include "catalogue_seed.h"
 #include "catalogue_store.h"
 #include "config.h"
 #include "database.h"
 #include "http_server.h"
 #include "image_store.h"
+#include "login_guard.h"
 #include "server_log.h"
 #include "server_options.h"
 
@@ -124,6 +126,8 @@ int main(int argc, char **argv)
     }
 
     raiseDescriptorLimit();
+    LoginGuard::configure(config.limits());
+    AccountStore::configureSessions(config.limits().sessionIdleS, config.limits().sessionMaxS);
     ImageStore images(dataDir);
     HttpServer server(config, images);
     const int port = server.bind(options->host, options->port);
