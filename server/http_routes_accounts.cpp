@@ -70,14 +70,18 @@ void addAccountRoutes(RouteTable &routes)
         const QString password = boundedText(request, "password");
         const ServerConfig &config = request.config();
         const auto isForbidden = [&config](const QString &name) { return config.isAccountForbidden(name); };
-        const QString accountKey = account.isEmpty() ? email : account;
+        // Failures count against the account however it is named (name or e-mail address),
+        // and against the typed text where it names nobody.
+        const auto user = account.isEmpty() ? (email.isEmpty() ? std::nullopt : AccountStore::findByEmail(email))
+                                            : AccountStore::findByAccount(account);
+        const QString accountKey = user ? QStringLiteral("account:") + user->account
+                                        : QStringLiteral("typed:") + (account.isEmpty() ? email : account);
 
         if (!password.isEmpty()) {
             // Too many wrong passwords for this account or from this address: the check is
             // not made, and the answer says so in the login check's own form.
             const LoginGuard::Verdict verdict = LoginGuard::mayCheckPassword(accountKey, request.address());
             if (!verdict.allowed) {
-                auto user = account.isEmpty() ? AccountStore::findByEmail(email) : AccountStore::findByAccount(account);
                 const QJsonObject payload{
                     {"AccountForbidden", user && isForbidden(user->account)},
                     {"UserExist", user.has_value()},
