@@ -100,12 +100,12 @@ def open_many(port, count, sources):
 
 
 def still_open(socks):
+    """How many the server has not closed (an answer it sent before closing is read away)."""
     alive = 0
     for sock in socks:
         try:
-            if sock.recv(1, socket.MSG_PEEK) == b"":
-                continue
-            alive += 1
+            while sock.recv(65536):
+                pass
         except BlockingIOError:
             alive += 1
         except OSError:
@@ -155,6 +155,7 @@ def case_idle(binary):
         socks = open_many(port, 10000, sources)
         opened = time.monotonic() - started
         peak = rss_mib(proc.pid)
+        time.sleep(2)
         alive_early = still_open(socks)
         end = started + 20
         while time.monotonic() < end:
@@ -163,7 +164,7 @@ def case_idle(binary):
         watcher.stop.set()
         watcher.join()
         print(f"idle: {len(socks)} connections from {len(sources)} address(es) opened in {opened:.1f} s, "
-              f"{alive_early} open right after; {watcher.report()}; server RSS peak {peak} MiB")
+              f"{alive_early} still open 2 s later; {watcher.report()}; server RSS peak {peak} MiB")
         for sock in socks:
             sock.close()
         proc.terminate()
@@ -220,34 +221,24 @@ def case_guessing(binary):
     proc, port = start_server(binary)
     post(port, "/UserRegister", {"email": "owner@example.com", "account": "owner_01",
                                  "password": "Right123", "nickName": "主人", "sex": 0})
-    checked = refused = 0
     started = time.monotonic()
-    for i in range(60):
-        status, body, _ = post(port, "/UserLoginCheck", {"account": "owner_01", "email": "",
-                                                          "password": f"Wrong{i:04d}"}, source="127.0.0.8")
-        answer = decrypt(json.loads(body)["data"]) if status == 200 else {}
-        if "retryAfter" in answer:
-            refused += 1
-        else:
-            checked += 1
+    bodies = [post(port, "/UserLoginCheck", {"account": "owner_01", "email": "", "password": f"Wrong{i:04d}"},
+                   source="127.0.0.8")[1] for i in range(60)]
     seconds = time.monotonic() - started
+    refused = sum(1 for body in bodies if "retryAfter" in decrypt(json.loads(body)["data"]))
+    checked = len(bodies) - refused
     _, body, _ = post(port, "/UserLoginCheck", {"account": "owner_01", "email": "", "password": "Right123"},
                       source="127.0.0.8")
     right = decrypt(json.loads(body)["data"])
     print(f"guessing one account: 60 wrong passwords in {seconds:.2f} s ({60 / seconds:.0f}/s): "
           f"{checked} checked, {refused} refused unchecked; the right password right after: "
           f"PasswordCorrect={right.get('PasswordCorrect')}, retryAfter={right.get('retryAfter')}")
-    checked = refused = 0
     started = time.monotonic()
-    for i in range(200):
-        status, body, _ = post(port, "/UserLoginCheck", {"account": f"someone_{i:03d}", "email": "",
-                                                          "password": "Guess1234"}, source="127.0.0.9")
-        answer = decrypt(json.loads(body)["data"]) if status == 200 else {}
-        if "retryAfter" in answer:
-            refused += 1
-        else:
-            checked += 1
+    bodies = [post(port, "/UserLoginCheck", {"account": f"someone_{i:03d}", "email": "", "password": "Guess1234"},
+                   source="127.0.0.9")[1] for i in range(200)]
     seconds = time.monotonic() - started
+    refused = sum(1 for body in bodies if "retryAfter" in decrypt(json.loads(body)["data"]))
+    checked = len(bodies) - refused
     print(f"guessing from one address: 200 accounts in {seconds:.2f} s: {checked} checked, "
           f"{refused} refused unchecked")
     proc.terminate()
