@@ -36,6 +36,12 @@ constexpr std::size_t kDrainMaxBytes = 16 * 1024 * 1024;
 constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxChunkLine = 1024;
+// Chunk framing may outweigh the data it carries: the raw chunked body is held to twice
+// the body limit.
+constexpr std::size_t kChunkedOverhead = 2;
+// Requests held in memory, being read or waiting for a worker, take at most this much in
+// all; a request that would pass it is refused with 503.
+constexpr std::size_t kHeldBytesBudget = 256 * 1024 * 1024;
 
 const char *statusText(int status)
 {
@@ -114,6 +120,7 @@ struct HttpConnections::Impl {
         int served = 0;
         bool closeAfter = false;
         std::string in;
+        std::size_t inFlight = 0; // bytes of the request a worker has
         std::string out;
         std::size_t outPos = 0;
         std::size_t drained = 0;
@@ -148,6 +155,7 @@ struct HttpConnections::Impl {
     int epollFd = -1;
     int wakeFd = -1;
     std::uint64_t nextId = 1;
+    std::size_t heldBytes = 0; // every connection's `in` and `inFlight`
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections;
     std::unordered_map<int, std::uint64_t> byFd;
     std::map<std::string, std::set<std::uint64_t>> byAddress;
@@ -208,6 +216,19 @@ struct HttpConnections::Impl {
 
     // --- connections ---------------------------------------------------------------
 
+    void dropInput(Connection &c, std::size_t count)
+    {
+        c.in.erase(0, count);
+        heldBytes -= count;
+    }
+
+    void dropAllInput(Connection &c)
+    {
+        heldBytes -= c.in.size();
+        c.in.clear();
+        c.in.shrink_to_fit();
+    }
+
     void watch(Connection &c, std::uint32_t events)
     {
         if (c.events == events)
@@ -225,6 +246,7 @@ struct HttpConnections::Impl {
         if (found == connections.end())
             return;
         Connection &c = *found->second;
+        heldBytes -= c.in.size() + c.inFlight;
         epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
         ::close(c.fd);
         byFd.erase(c.fd);
@@ -353,7 +375,7 @@ struct HttpConnections::Impl {
             const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - c.since).count();
             refusal(status, c.method.empty() ? "-" : c.method, c.path.empty() ? "-" : c.path, millis);
         }
-        c.in.clear();
+        dropAllInput(c);
         c.out = errorAnswer(status, reason);
         c.outPos = 0;
         c.closeAfter = true;
@@ -537,7 +559,7 @@ struct HttpConnections::Impl {
             std::size_t skip = 0;
             while (skip < c.in.size() && (c.in[skip] == '\r' || c.in[skip] == '\n'))
                 ++skip;
-            c.in.erase(0, skip);
+            dropInput(c, skip);
             if (c.in.empty())
                 return;
             c.state = State::Header;
@@ -561,6 +583,10 @@ struct HttpConnections::Impl {
             return;
         std::size_t requestEnd = 0;
         if (c.chunked) {
+            if (c.in.size() > c.headerEnd + kChunkedOverhead * limits.maxBodyBytes + kMaxChunkLine) {
+                refuse(c, 413, "request body larger than 1 MiB");
+                return;
+            }
             requestEnd = chunkedEnd(c);
             if (requestEnd == std::string::npos || requestEnd == 0)
                 return;
@@ -573,6 +599,7 @@ struct HttpConnections::Impl {
         Job job{c.id, {}};
         job.request.bytes = c.in.substr(0, requestEnd);
         c.in.erase(0, requestEnd);
+        c.inFlight = requestEnd; // still held, now by the worker
         if (!c.expectLine.empty()) {
             // Answered here already: the HTTP library must not answer it a second time.
             const auto at = job.request.bytes.find(c.expectLine);
@@ -623,7 +650,7 @@ struct HttpConnections::Impl {
             shutdown(c.fd, SHUT_WR);
             c.state = State::Draining;
             c.since = c.lastInput = Clock::now();
-            c.in.clear();
+            dropAllInput(c);
             watch(c, EPOLLIN);
             return;
         }
@@ -649,7 +676,12 @@ struct HttpConnections::Impl {
                     }
                     continue;
                 }
+                if (heldBytes + static_cast<std::size_t>(got) > kHeldBytesBudget) {
+                    refuse(c, 503, "server busy");
+                    return;
+                }
                 c.in.append(buffer, static_cast<std::size_t>(got));
+                heldBytes += static_cast<std::size_t>(got);
                 const std::uint64_t id = c.id;
                 advance(c);
                 if (connections.find(id) == connections.end())
@@ -683,6 +715,8 @@ struct HttpConnections::Impl {
             if (found == connections.end())
                 continue;
             Connection &c = *found->second;
+            heldBytes -= c.inFlight;
+            c.inFlight = 0;
             c.out = std::move(answer.answer);
             c.outPos = 0;
             c.closeAfter = c.closeAfter || answer.close;

@@ -301,16 +301,30 @@ private slots:
         QCOMPARE(stillOpen, count); // they were held, not dropped, while others were served
     }
 
-    // A chunked body is refused at the chunk that takes it over the limit, while the
-    // sender is still sending: nothing waits for the rest, nothing holds it whole.
+    // A chunked body is refused while the sender is still sending, at the chunk that takes
+    // it over the limit, or once its framing alone outweighs twice the limit: nothing waits
+    // for the rest, nothing holds it whole.
+    void chunkedBodyIsRefusedWhileBeingRead_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<int>("count");
+        QTest::addRow("17 chunks of 64 KiB") << "10000\r\n" + QByteArray(0x10000, 'a') + "\r\n" << 17;
+        QTest::addRow("one-byte chunks with long extensions")
+            << "1;" + QByteArray(1000, 'x') + "\r\na\r\n" << 2200;
+    }
+
     void chunkedBodyIsRefusedWhileBeingRead()
     {
+        QFETCH(QByteArray, chunk);
+        QFETCH(int, count);
         auto peer = openPeer(m_small, "127.0.0.6");
         QVERIFY(peer);
         peer->send("POST /ServerInfo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n");
-        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'a') + "\r\n";
-        for (int i = 0; i < 17 && peer->isOpen(); ++i)
-            peer->send(chunk);
+        QByteArray body;
+        for (int i = 0; i < count; ++i)
+            body += chunk;
+        for (qsizetype at = 0; at < body.size() && peer->isOpen(); at += 0x10000)
+            peer->send(body.mid(at, 0x10000));
         QVERIFY(peer->waitClosed(5000));
         QVERIFY2(peer->received().startsWith("HTTP/1.1 413 "), peer->received().left(200).constData());
         QVERIFY(peer->received().contains("\"error\""));
