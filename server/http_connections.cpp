@@ -16,6 +16,7 @@
 #include <set>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -124,6 +125,7 @@ struct HttpConnections::Impl {
         std::string out;
         std::size_t outPos = 0;
         std::size_t drained = 0;
+        bool gone = false; // the peer hung up while a worker had the request
 
         // The request being read.
         std::size_t headerEnd = 0;
@@ -140,11 +142,13 @@ struct HttpConnections::Impl {
 
     struct Job {
         std::uint64_t id;
+        int fd; // stays open until the answer is handed back
         Request request;
     };
     struct Done {
         std::uint64_t id;
         std::string answer;
+        std::size_t sent; // what the worker could write at once
         bool close;
     };
 
@@ -200,9 +204,22 @@ struct HttpConnections::Impl {
                 answer = errorAnswer(500, "internal server error");
                 close = true;
             }
+            // Most answers fit the socket's buffer: the worker writes them itself, and the
+            // event thread writes only what is left.
+            std::size_t sent = 0;
+            while (sent < answer.size()) {
+                const ssize_t n = ::send(job.fd, answer.data() + sent, answer.size() - sent,
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0)
+                    sent += static_cast<std::size_t>(n);
+                else if (n < 0 && errno == EINTR)
+                    continue;
+                else
+                    break;
+            }
             {
                 const std::lock_guard lock(mutex);
-                done.push_back(Done{job.id, std::move(answer), close});
+                done.push_back(Done{job.id, std::move(answer), sent, close});
             }
             wake();
         }
@@ -596,7 +613,7 @@ struct HttpConnections::Impl {
             requestEnd = c.headerEnd + c.contentLength;
         }
 
-        Job job{c.id, {}};
+        Job job{c.id, c.fd, {}};
         job.request.bytes = c.in.substr(0, requestEnd);
         c.in.erase(0, requestEnd);
         c.inFlight = requestEnd; // still held, now by the worker
@@ -717,8 +734,12 @@ struct HttpConnections::Impl {
             Connection &c = *found->second;
             heldBytes -= c.inFlight;
             c.inFlight = 0;
+            if (c.gone) {
+                close(c.id);
+                continue;
+            }
             c.out = std::move(answer.answer);
-            c.outPos = 0;
+            c.outPos = answer.sent;
             c.closeAfter = c.closeAfter || answer.close;
             c.state = State::Writing;
             c.since = Clock::now();
@@ -799,9 +820,14 @@ struct HttpConnections::Impl {
                 Connection &c = *found->second;
                 const std::uint32_t what = events[i].events;
                 if (c.state == State::Serving) {
-                    // Only errors are watched while a worker serves it; the answer is dropped.
-                    if (what & (EPOLLERR | EPOLLHUP))
-                        close(key);
+                    // Only errors are watched while a worker serves it. The socket stays
+                    // open (the worker may be writing to it) until the answer comes back,
+                    // which is then dropped.
+                    if (what & (EPOLLERR | EPOLLHUP)) {
+                        epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+                        c.events = 0;
+                        c.gone = true;
+                    }
                     continue;
                 }
                 if (what & EPOLLOUT)
@@ -887,6 +913,12 @@ int HttpConnections::listen(const std::string &host, int port)
 
 void HttpConnections::run()
 {
+    // Connections beyond the descriptors there are would fail to be accepted instead of
+    // making room: the total stays below the process's limit.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY
+        && descriptors.rlim_cur > 128)
+        d->limits.total = std::min<int>(d->limits.total, static_cast<int>(descriptors.rlim_cur - 64));
     for (int i = 0; i < d->limits.workers; ++i)
         d->workers.emplace_back([this] { d->work(); });
     d->lastSweep = Clock::now();

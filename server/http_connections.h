@@ -11,10 +11,12 @@
 // Only a complete request reaches a worker thread, so a connection that is idle, trickles
 // its header or reads its answer slowly costs a socket and a buffer, never a worker.
 //
-// - Connections: at most `perAddress` from one address and `total` in all. A connection
-//   over either limit takes the place of the oldest one of that address (or of all) that
-//   is idle or still sending its request; when every one is busy being served, it is
-//   answered 503 and closed.
+// - Connections: at most `perAddress` from one address and `total` in all (kept below the
+//   process's descriptor limit). A connection over either limit takes the place of the
+//   oldest one of that address (or of all) that is idle or still sending its request;
+//   when every one is busy being served, it is answered 503 and closed.
+// - Memory: requests held (being read or waiting for a worker) take 256 MiB at most in
+//   all (503 past it); a chunked body's raw bytes at most twice `maxBodyBytes`.
 // - Deadlines: a new or kept-alive connection that sends nothing for `idle` is closed;
 //   once the first byte of a request is in, its whole header must be in within `header`
 //   and the whole request within `request` (trickling extends neither: 408); an answer

@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
@@ -126,6 +127,9 @@ int main(int argc, char **argv)
     }
 
     raiseDescriptorLimit();
+    // Answers are made on the workers and freed on the event thread: with a heap per
+    // worker (glibc's default for 128 threads) freed answers pile up across the heaps.
+    mallopt(M_ARENA_MAX, 16);
     LoginGuard::configure(config.limits());
     AccountStore::configureSessions(config.limits().sessionIdleS, config.limits().sessionMaxS);
     ImageStore images(dataDir);
