@@ -7,9 +7,11 @@
 #include <string>
 
 // The connection side of the HTTP server: accepting, reading each request whole under
-// deadlines and size limits, and writing the answers, all on one event thread (epoll).
-// Only a complete request reaches a worker thread, so a connection that is idle, trickles
-// its header or reads its answer slowly costs a socket and a buffer, never a worker.
+// deadlines and size limits, and writing the answers, on one event thread (epoll). Only a
+// complete request reaches a worker thread, which writes what of its answer the socket
+// takes at once and leaves the rest to the event thread; so a connection that is idle,
+// trickles its header or reads its answer slowly costs a socket and a buffer, never a
+// worker.
 //
 // - Connections: at most `perAddress` from one address and `total` in all (kept below the
 //   process's descriptor limit). A connection over either limit takes the place of the
