@@ -9,8 +9,8 @@
 namespace AccountStore {
 namespace {
 
-constexpr std::int64_t kSessionSeconds = 24 * 3600;
-constexpr std::int64_t kEmailCodeSeconds = 10 * 60;
+std::int64_t sessionIdleSeconds = 24 * 3600;
+std::int64_t sessionMaxSeconds = 7 * 24 * 3600;
 constexpr std::int64_t kRecoverySeconds = 30 * 60;
 constexpr std::int64_t kRecoveryAfterUseSeconds = 10 * 60;
 constexpr int kKeptLoginSecrets = 5;
@@ -43,8 +43,8 @@ std::optional<User> findWhere(const char *condition, const QString &value)
 
 void openSession(std::int64_t userId, const QString &address)
 {
-    Statement("UPDATE users SET session_address = ?, session_until = ? WHERE id = ?")
-        .bindAll(address, now() + kSessionSeconds, userId)
+    Statement("UPDATE users SET session_address = ?, session_until = ?, session_started = ? WHERE id = ?")
+        .bindAll(address, now() + sessionIdleSeconds, now(), userId)
         .run();
 }
 
@@ -88,13 +88,6 @@ QString issueLoginSecret(std::int64_t userId)
         .run();
     transaction.commit();
     return secret;
-}
-
-bool emailCodeIsFresh(const QString &email)
-{
-    Statement query("SELECT issued FROM auth_codes WHERE email = ?");
-    query.bindAll(email);
-    return query.next() && query.int64(0) >= now() - kEmailCodeSeconds;
 }
 
 Crypto::PasswordHash storedHash(std::int64_t userId)
@@ -192,9 +185,15 @@ Registration registerUser(const QString &account, const QString &email, const QS
     return result;
 }
 
+void configureSessions(std::int64_t idleSeconds, std::int64_t maxSeconds)
+{
+    sessionIdleSeconds = idleSeconds;
+    sessionMaxSeconds = maxSeconds;
+}
+
 LoginCheck checkLogin(const QString &account, const QString &email, const QString &password,
                       const std::function<bool(const QString &account)> &isForbidden,
-                      const QString &address)
+                      const std::function<bool()> &takeEmailCode, const QString &address)
 {
     LoginCheck result;
     std::optional<User> user;
@@ -216,20 +215,11 @@ LoginCheck checkLogin(const QString &account, const QString &email, const QStrin
         return result;
     if (result.passwordCorrect) {
         openSession(user->id, address);
-    } else if (account.isEmpty() && password.isEmpty() && emailCodeIsFresh(email)) {
+    } else if (account.isEmpty() && password.isEmpty() && takeEmailCode()) {
         result.password = issueLoginSecret(user->id);
         openSession(user->id, address);
     }
     return result;
-}
-
-QString issueEmailCode(const QString &email)
-{
-    Statement("INSERT INTO auth_codes(email, issued) VALUES(?1, ?2) "
-              "ON CONFLICT(email) DO UPDATE SET issued = ?2")
-        .bindAll(email, now())
-        .run();
-    return Crypto::randomDigits(6);
 }
 
 std::optional<Recovery> issueRecoverySecret(const QString &email)
@@ -247,9 +237,20 @@ std::optional<Recovery> issueRecoverySecret(const QString &email)
 
 bool hasSession(std::int64_t userId, const QString &address)
 {
-    Statement update("UPDATE users SET session_until = ?1 "
-                     "WHERE id = ?2 AND session_address = ?3 AND session_until >= ?4");
-    update.bindAll(now() + kSessionSeconds, userId, address, now()).run();
+    const std::int64_t time = now();
+    Statement update("UPDATE users SET session_until = MIN(?1, session_started + ?5) "
+                     "WHERE id = ?2 AND session_address = ?3 AND session_until >= ?4 "
+                     "AND session_started + ?5 >= ?4");
+    update.bindAll(time + sessionIdleSeconds, userId, address, time, sessionMaxSeconds).run();
+    return changedRows() > 0;
+}
+
+bool endSession(std::int64_t userId, const QString &address)
+{
+    Statement("UPDATE users SET session_address = '', session_until = 0, session_started = 0 "
+              "WHERE id = ? AND session_address = ?")
+        .bindAll(userId, address)
+        .run();
     return changedRows() > 0;
 }
 

@@ -17,8 +17,12 @@
 // owner. A successful registration or login check therefore opens a session for the
 // caller's network address; reading the user information and changing the password,
 // the e-mail address, the device or the favourites need such a session, which each of
-// these requests extends.
+// these requests extends. A session ends a day after its last use, a week after its
+// login, at a logout from its address, or when a login from another address moves it.
 namespace AccountStore {
+
+// Session lifetimes (the defaults until called): after the last use, after the login.
+void configureSessions(std::int64_t idleSeconds, std::int64_t maxSeconds);
 
 struct User {
     std::int64_t id = 0;
@@ -56,15 +60,12 @@ struct LoginCheck {
 };
 // Finds the user by account, else by e-mail address. A non-empty password is checked
 // against the password hash and the user's login secrets. With no account and no
-// password (the e-mail code login) a login secret is issued when a code was sent to
-// the address in the last ten minutes. Forbidden accounts get neither a session nor a
-// secret.
+// password (the e-mail code login) a login secret is issued when takeEmailCode() finds
+// (and uses up) a code sent to this e-mail address for this caller. Forbidden accounts
+// get neither a session nor a secret.
 LoginCheck checkLogin(const QString &account, const QString &email, const QString &password,
                       const std::function<bool(const QString &account)> &isForbidden,
-                      const QString &address);
-
-// A login code for the e-mail code login; the address's ten-minute window starts now.
-QString issueEmailCode(const QString &email);
+                      const std::function<bool()> &takeEmailCode, const QString &address);
 
 // A one-time login secret for the account bound to email (30 minutes; good for the
 // sign-in it is used for, and for ten minutes after its first use). Empty when no
@@ -77,6 +78,8 @@ std::optional<Recovery> issueRecoverySecret(const QString &email);
 
 // True and the session extended when the user has a live session from address.
 bool hasSession(std::int64_t userId, const QString &address);
+// Ends the user's session when it belongs to address; true when there was one.
+bool endSession(std::int64_t userId, const QString &address);
 
 bool changePassword(std::int64_t userId, const QString &newPassword);
 // False when the address is already bound to an account (this one included).

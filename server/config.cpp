@@ -53,6 +53,43 @@ Fault parseFault(const QString &path, const QJsonValue &value)
     return fault;
 }
 
+ServerLimits parseLimits(const QJsonValue &value)
+{
+    if (!value.isObject())
+        reject("limits must be an object");
+    ServerLimits limits;
+    const std::map<QString, int ServerLimits::*> keys = {
+        {"connections_per_address", &ServerLimits::connectionsPerAddress},
+        {"connections_total", &ServerLimits::connectionsTotal},
+        {"idle_ms", &ServerLimits::idleMs},
+        {"header_ms", &ServerLimits::headerMs},
+        {"request_ms", &ServerLimits::requestMs},
+        {"write_ms", &ServerLimits::writeMs},
+        {"login_account_free", &ServerLimits::loginAccountFree},
+        {"login_account_lock", &ServerLimits::loginAccountLock},
+        {"login_address_free", &ServerLimits::loginAddressFree},
+        {"login_address_lock", &ServerLimits::loginAddressLock},
+        {"login_delay_ms", &ServerLimits::loginDelayMs},
+        {"login_lock_ms", &ServerLimits::loginLockMs},
+        {"email_code_ms", &ServerLimits::emailCodeMs},
+        {"codes_per_email", &ServerLimits::codesPerEmail},
+        {"codes_per_address", &ServerLimits::codesPerAddress},
+        {"code_window_ms", &ServerLimits::codeWindowMs},
+        {"session_idle_s", &ServerLimits::sessionIdleS},
+        {"session_max_s", &ServerLimits::sessionMaxS},
+    };
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto key = keys.find(it.key());
+        if (key == keys.end())
+            reject("unknown key limits." + it.key());
+        limits.*(key->second) = integerIn(it.value(), "limits." + it.key(), 1, 2147483647.0);
+    }
+    if (limits.loginAccountLock < limits.loginAccountFree || limits.loginAddressLock < limits.loginAddressFree)
+        reject("limits: a login lock comes after its free failures");
+    return limits;
+}
+
 QJsonValue substituteBase(const QJsonValue &value, const QString &base)
 {
     if (value.isString())
@@ -120,6 +157,8 @@ ServerConfig ServerConfig::load(const std::string &path)
                     reject("forbidden_accounts entries must be texts");
                 config.m_forbiddenAccounts.insert(entry.toString());
             }
+        } else if (key == u"limits") {
+            config.m_limits = parseLimits(value);
         } else if (key == u"faults") {
             if (!value.isObject())
                 reject("faults must be an object");

@@ -20,6 +20,41 @@ struct Fault {
     bool badCipher = false;  // encrypted members carry a ciphertext that cannot decrypt
 };
 
+// Limits on connections, guessing, mail and sessions (see docs/security.md). The defaults
+// serve; the configuration file's "limits" can change each, which tests use to show a
+// limit at a small scale.
+struct ServerLimits {
+    int connectionsPerAddress = 128;
+    int connectionsTotal = 4096;
+    int idleMs = 5000;        // a connection that sends nothing this long is closed
+    int headerMs = 10000;     // from a request's first byte to the end of its header
+    int requestMs = 30000;    // from a request's first byte to the end of its body
+    int writeMs = 30000;      // for the peer to take a whole answer
+
+    // Failed password checks: up to "free" failures are answered as they come; after
+    // each further one the next check waits loginDelayMs, doubled per failure (at most
+    // 60 s); from "lock" failures on every check is refused until loginLockMs have passed
+    // since the last failure. Counted per account and per address.
+    int loginAccountFree = 8;
+    int loginAccountLock = 20;
+    int loginAddressFree = 30;
+    int loginAddressLock = 100;
+    int loginDelayMs = 1000;
+    int loginLockMs = 15 * 60 * 1000;
+
+    // E-mail login codes: valid emailCodeMs, for the address that asked; at most
+    // codesPerEmail to one e-mail address and codesPerAddress to one network address in
+    // codeWindowMs.
+    int emailCodeMs = 10 * 60 * 1000;
+    int codesPerEmail = 5;
+    int codesPerAddress = 20;
+    int codeWindowMs = 10 * 60 * 1000;
+
+    // Sessions end sessionIdleS after their last use and sessionMaxS after the login.
+    int sessionIdleS = 24 * 3600;
+    int sessionMaxS = 7 * 24 * 3600;
+};
+
 // The faults in force, by path. Shared by the request threads and replaced whole when the
 // configuration file's faults are read again (SIGHUP), so a request sees one table or the other.
 class FaultTable {
@@ -54,11 +89,14 @@ public:
     void reloadFaults(const std::string &path) const;
     std::size_t faultCount() const { return m_faults->size(); }
 
+    const ServerLimits &limits() const { return m_limits; }
+
     bool isAlbumRestricted(int type, std::int64_t imageId) const;
     bool isAccountForbidden(const QString &account) const;
 
 private:
     QJsonObject m_serverInfo;
+    ServerLimits m_limits;
     std::set<std::int64_t> m_restrictedIds;
     std::set<std::pair<int, std::int64_t>> m_restrictedPairs;
     QSet<QString> m_forbiddenAccounts;

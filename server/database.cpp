@@ -48,7 +48,8 @@ CREATE TABLE IF NOT EXISTS users(
   platform TEXT NOT NULL DEFAULT '',
   app_version TEXT NOT NULL DEFAULT '',
   session_address TEXT NOT NULL DEFAULT '',
-  session_until INTEGER NOT NULL DEFAULT 0);
+  session_until INTEGER NOT NULL DEFAULT 0,
+  session_started INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS login_secrets(
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL REFERENCES users(id),
@@ -56,9 +57,6 @@ CREATE TABLE IF NOT EXISTS login_secrets(
   one_time INTEGER NOT NULL,
   expires INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS login_secrets_by_user ON login_secrets(user_id);
-CREATE TABLE IF NOT EXISTS auth_codes(
-  email TEXT PRIMARY KEY COLLATE NOCASE,
-  issued INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS favourites(
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   user_id INTEGER NOT NULL REFERENCES users(id),
@@ -123,6 +121,19 @@ void open(const std::string &path)
     sqlite3 *db = connection();
     execute(db, "PRAGMA journal_mode=WAL;");
     execute(db, kSchema);
+    // Data folders from before sessions had a start: their sessions count as ended.
+    sqlite3_stmt *columns = nullptr;
+    bool hasStart = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(users)", -1, &columns, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(columns) == SQLITE_ROW)
+            if (std::string(reinterpret_cast<const char *>(sqlite3_column_text(columns, 1))) == "session_started")
+                hasStart = true;
+    }
+    sqlite3_finalize(columns);
+    if (!hasStart)
+        execute(db, "ALTER TABLE users ADD COLUMN session_started INTEGER NOT NULL DEFAULT 0;");
+    // Codes live in memory now (LoginGuard).
+    execute(db, "DROP TABLE IF EXISTS auth_codes;");
 }
 
 sqlite3 *connection()

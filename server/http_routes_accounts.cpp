@@ -2,7 +2,10 @@
 
 #include "account_store.h"
 #include "config.h"
+#include "login_guard.h"
 #include "server_log.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -66,10 +69,41 @@ void addAccountRoutes(RouteTable &routes)
         const QString email = boundedText(request, "email");
         const QString password = boundedText(request, "password");
         const ServerConfig &config = request.config();
+        const auto isForbidden = [&config](const QString &name) { return config.isAccountForbidden(name); };
+        // Failures count against the account however it is named (name or e-mail address),
+        // and against the typed text where it names nobody.
+        const auto user = account.isEmpty() ? (email.isEmpty() ? std::nullopt : AccountStore::findByEmail(email))
+                                            : AccountStore::findByAccount(account);
+        const QString accountKey = user ? QStringLiteral("account:") + user->account
+                                        : QStringLiteral("typed:") + (account.isEmpty() ? email : account);
+
+        if (!password.isEmpty()) {
+            // Too many wrong passwords for this account or from this address: the check is
+            // not made, and the answer says so in the login check's own form.
+            const LoginGuard::Verdict verdict = LoginGuard::mayCheckPassword(accountKey, request.address());
+            if (!verdict.allowed) {
+                const QJsonObject payload{
+                    {"AccountForbidden", user && isForbidden(user->account)},
+                    {"UserExist", user.has_value()},
+                    {"PasswordCorrect", false},
+                    {"Account", QString()},
+                    {"Email", QString()},
+                    {"Password", QString()},
+                    {"errorInfo", QStringLiteral("登录失败次数过多, 请 %1 秒后再试").arg(verdict.retryAfterSeconds)},
+                    {"retryAfter", static_cast<qint64>(verdict.retryAfterSeconds)}};
+                return Answer::encryptedData(request, QJsonDocument(payload));
+            }
+        }
+
         const AccountStore::LoginCheck result = AccountStore::checkLogin(
-            account, email, password,
-            [&config](const QString &name) { return config.isAccountForbidden(name); },
-            request.address());
+            account, email, password, isForbidden,
+            [&] { return LoginGuard::takeCode(email, request.address()); }, request.address());
+        if (!password.isEmpty()) {
+            if (result.passwordCorrect)
+                LoginGuard::passwordAccepted(accountKey);
+            else
+                LoginGuard::passwordFailed(accountKey, request.address());
+        }
         const QJsonObject payload{{"AccountForbidden", result.forbidden},
                                   {"UserExist", result.userExists},
                                   {"PasswordCorrect", result.passwordCorrect},
@@ -77,6 +111,13 @@ void addAccountRoutes(RouteTable &routes)
                                   {"Email", result.email},
                                   {"Password", result.password}};
         return Answer::encryptedData(request, QJsonDocument(payload));
+    };
+
+    // Ends the caller's session of the account (the client's logout).
+    routes["/UserLogout"] = [](const ApiRequest &request) {
+        const AccountStore::User user = existingUser(boundedText(request, "account"));
+        AccountStore::endSession(user.id, request.address());
+        return Answer::topLevel(kDone);
     };
 
     routes["/CheckUDID"] = [](const ApiRequest &request) {
@@ -112,12 +153,23 @@ void addAccountRoutes(RouteTable &routes)
         return Answer::topLevel(kDone);
     };
 
+    // The API hands the code to the caller (the client compares the typed code with it);
+    // it is good only for a login from the caller's address, once, while it is fresh.
     routes["/GetAuthCode"] = [](const ApiRequest &request) {
         const QString email = checkedEmail(request);
-        const QString code = AccountStore::issueEmailCode(email);
+        const LoginGuard::Issued issued = LoginGuard::issueCode(email, request.address());
+        if (issued.code.isEmpty()) {
+            // No mail and no code: a code typed against this answer cannot match.
+            return Answer::topLevel(QJsonObject{
+                {"data", QString()},
+                {"error", QStringLiteral("验证码发送过于频繁, 请 %1 秒后再试").arg(issued.retryAfterSeconds)},
+                {"retryAfter", static_cast<qint64>(issued.retryAfterSeconds)}});
+        }
+        const int minutes = std::max(1, request.config().limits().emailCodeMs / 60000);
         ServerLog::mail(email.toStdString(), "Fotarium 登录验证码",
-                        ("您的登录验证码是 " + code + ", 10 分钟内有效。").toStdString());
-        return Answer::plainData(code);
+                        ("您的登录验证码是 " + issued.code + QStringLiteral(", %1 分钟内有效。").arg(minutes))
+                            .toStdString());
+        return Answer::plainData(issued.code);
     };
 
     routes["/ForgetPassword"] = [](const ApiRequest &request) {

@@ -5,20 +5,21 @@
 #include "image_store.h"
 #include "server_log.h"
 
-#include <httplib.h>
+#include "http_connections.h"
 
+#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <sys/socket.h>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
 constexpr size_t kMaxBodyBytes = 1024 * 1024;
-// A kept-alive connection holds its worker until it closes, and connections beyond the
-// pool wait unserved: the pool is larger than the 64 connections of the load test.
+// Workers serve complete requests only (the connection layer reads them); a request
+// waiting out an injected delay holds its worker, so the pool stays wide.
 constexpr int kWorkerThreads = 128;
 const char *const kJsonType = "application/json; charset=utf-8";
 
@@ -72,21 +73,112 @@ std::string malformed(const std::string &body)
     return body.substr(0, std::max<size_t>(1, body.size() / 2));
 }
 
+// One request, read whole by the connection layer, as the HTTP library's stream: it
+// parses the request from memory and its answer is collected for the event thread to
+// write.
+class RequestStream : public httplib::Stream {
+public:
+    explicit RequestStream(const HttpConnections::Request &request) : m_request(request) {}
+
+    bool is_readable() const override { return m_read < m_request.bytes.size(); }
+    bool is_writable() const override { return true; }
+    ssize_t read(char *ptr, size_t size) override
+    {
+        const size_t n = std::min(size, m_request.bytes.size() - m_read);
+        std::memcpy(ptr, m_request.bytes.data() + m_read, n);
+        m_read += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char *ptr, size_t size) override
+    {
+        m_answer.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = m_request.address;
+        port = m_request.port;
+    }
+    void get_local_ip_and_port(std::string &ip, int &port) const override
+    {
+        ip = m_request.localAddress;
+        port = m_request.localPort;
+    }
+    // No socket: the library has nothing to wait for.
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    std::string &answer() { return m_answer; }
+
+private:
+    const HttpConnections::Request &m_request;
+    size_t m_read = 0;
+    std::string m_answer;
+};
+
+// The HTTP library's request parsing, routing and answer writing, for one request held in
+// memory.
+class LibraryServer : public httplib::Server {
+public:
+    std::string serve(const HttpConnections::Request &request, bool &close)
+    {
+        RequestStream stream(request);
+        bool closed = false;
+        process_request(stream, close, closed, nullptr);
+        std::string &answer = stream.answer();
+        if (answer.empty()) {
+            close = true;
+            return HttpConnections::errorAnswer(400, "bad request");
+        }
+        const auto headerEnd = answer.find("\r\n\r\n");
+        std::string head = answer.substr(0, headerEnd);
+        std::transform(head.begin(), head.end(), head.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (closed || head.find("\r\nconnection: close") != std::string::npos)
+            close = true;
+        return std::move(answer);
+    }
+};
+
 } // namespace
 
 struct HttpServer::Impl {
     const ServerConfig &config;
     ImageStore &images;
-    httplib::Server server;
+    LibraryServer server;
+    HttpConnections connections;
     ApiDispatcher dispatcher;
     QString baseUrl;
-    int listenSocket = -1;
 
     std::mutex stopMutex;
     std::condition_variable stopCondition;
     bool stopping = false;
 
-    Impl(const ServerConfig &c, ImageStore &i) : config(c), images(i) {}
+    Impl(const ServerConfig &c, ImageStore &i)
+        : config(c), images(i),
+          connections(
+              limits(c.limits()),
+              [this](const HttpConnections::Request &request, bool &close) {
+                  return server.serve(request, close);
+              },
+              [](int status, const std::string &method, const std::string &path, long long millis) {
+                  ServerLog::request(method, path, status, millis);
+              })
+    {
+    }
+
+    static HttpConnections::Limits limits(const ServerLimits &configured)
+    {
+        HttpConnections::Limits limits;
+        limits.perAddress = configured.connectionsPerAddress;
+        limits.total = configured.connectionsTotal;
+        limits.idle = std::chrono::milliseconds(configured.idleMs);
+        limits.header = std::chrono::milliseconds(configured.headerMs);
+        limits.request = std::chrono::milliseconds(configured.requestMs);
+        limits.write = std::chrono::milliseconds(configured.writeMs);
+        limits.workers = kWorkerThreads;
+        limits.maxBodyBytes = kMaxBodyBytes;
+        return limits;
+    }
 
     // Waits out an injected delay; returns early when the server stops.
     void sleepFor(int millis)
@@ -150,24 +242,12 @@ struct HttpServer::Impl {
 
     void install()
     {
-        server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+        // The connection layer (http_connections.h) accepts, reads and writes; these
+        // values only shape the library's "Keep-Alive" answer header and its own check of
+        // the body it parses.
         server.set_payload_max_length(kMaxBodyBytes);
-        // SO_REUSEADDR lets a restarted server take its port back at once. The library's
-        // default also sets SO_REUSEPORT, which would let a second server share a busy
-        // port silently instead of failing to start.
-        server.set_socket_options([this](int sock) {
-            const int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            listenSocket = sock;
-        });
-        // An answer goes out as two writes (head, then body); with Nagle's algorithm the
-        // second waits for the client's delayed acknowledgement, about 40 ms a request
-        // on a kept-alive connection.
-        server.set_tcp_nodelay(true);
         server.set_keep_alive_max_count(100);
         server.set_keep_alive_timeout(5);
-        server.set_read_timeout(10);
-        server.set_write_timeout(10);
 
         server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
             currentRequest = &req;
@@ -225,27 +305,28 @@ HttpServer::HttpServer(const ServerConfig &config, ImageStore &images)
 
 HttpServer::~HttpServer() = default;
 
-int HttpServer::bind(int port)
+int HttpServer::bind(const std::string &host, int port)
 {
-    int bound = -1;
-    if (port == 0)
-        bound = d->server.bind_to_any_port("127.0.0.1");
-    else if (d->server.bind_to_port("127.0.0.1", port))
-        bound = port;
+    const int bound = d->connections.listen(host, port);
     if (bound > 0) {
-        d->baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(bound);
-        // The library listens with a backlog of 5: connections opened together (a
-        // client's parallel downloads, a load test reconnecting) overflow it and wait
-        // for the second or third SYN, 1 to 3 s later. Listening again only widens it.
-        if (d->listenSocket >= 0)
-            ::listen(d->listenSocket, SOMAXCONN);
+        // Image addresses name this server as its clients reach it; a wildcard address
+        // is reached on the loopback here (a public deployment names itself in the
+        // configuration's image servers).
+        std::string shown = host;
+        if (host == "0.0.0.0")
+            shown = "127.0.0.1";
+        else if (host == "::")
+            shown = "[::1]";
+        else if (host.find(':') != std::string::npos)
+            shown = "[" + host + "]";
+        d->baseUrl = QStringLiteral("http://%1:%2").arg(QString::fromStdString(shown)).arg(bound);
     }
     return bound;
 }
 
 void HttpServer::run()
 {
-    d->server.listen_after_bind();
+    d->connections.run();
 }
 
 void HttpServer::stop()
@@ -255,5 +336,5 @@ void HttpServer::stop()
         d->stopping = true;
     }
     d->stopCondition.notify_all();
-    d->server.stop();
+    d->connections.stop();
 }

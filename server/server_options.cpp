@@ -9,10 +9,12 @@ namespace {
 
 void printUsage(FILE *out)
 {
-    std::fputs("usage: fotarium-server --data DIR [--port N] [--config FILE]\n"
-               "  --data DIR     folder for the database and the rendered images (created if missing)\n"
-               "  --port N       port on 127.0.0.1 (default 39001; 0 picks a free port)\n"
-               "  --config FILE  JSON file with server-info overrides, restrictions and faults\n",
+    std::fputs("usage: fotarium-server --data DIR [--port N] [--host ADDRESS] [--config FILE]\n"
+               "  --data DIR      folder for the database and the rendered images (created if missing)\n"
+               "  --port N        port to listen on (default 39001; 0 picks a free port)\n"
+               "  --host ADDRESS  numeric address to listen on (default 127.0.0.1; see docs/security.md\n"
+               "                  before listening on any other)\n"
+               "  --config FILE   JSON file with server-info overrides, restrictions and faults\n",
                out);
 }
 
@@ -38,7 +40,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char **argv, int &exit
             exitCode = 0;
             return std::nullopt;
         }
-        const bool takesValue = arg == "--port" || arg == "--data" || arg == "--config";
+        const bool takesValue = arg == "--port" || arg == "--data" || arg == "--config" || arg == "--host";
         if (!takesValue) {
             std::fprintf(stderr, "fotarium-server: unknown option %s\n", argv[i]);
             printUsage(stderr);
@@ -57,6 +59,8 @@ std::optional<ServerOptions> parseServerOptions(int argc, char **argv, int &exit
                 exitCode = 2;
                 return std::nullopt;
             }
+        } else if (arg == "--host") {
+            options.host = value;
         } else if (arg == "--data") {
             options.dataDir = value;
         } else {

@@ -5,6 +5,7 @@
 
 // Command-line options of fotarium-server.
 struct ServerOptions {
+    std::string host = "127.0.0.1"; // numeric address to listen on
     int port = 39001;        // 0 asks the system for a free port
     std::string dataDir;     // database and rendered images live here
     std::string configFile;  // optional JSON file with overrides and faults

@@ -76,6 +76,13 @@ private:
 private slots:
     void initTestCase()
     {
+        // Hundreds of wrong passwords from one address, each compared with its ordinary
+        // twin: the login throttle (tested in server_accounts) would answer the later ones
+        // with its refusal instead.
+        m_server.setConfig(QJsonObject{{"limits", QJsonObject{{"login_account_free", 100000},
+                                                              {"login_account_lock", 100000},
+                                                              {"login_address_free", 100000},
+                                                              {"login_address_lock", 100000}}}});
         QString error;
         QVERIFY2(m_server.start(&error), qPrintable(error));
         m_userId = registerAccount(m_server, kAccount, kPassword, kEmail);

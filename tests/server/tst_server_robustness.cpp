@@ -161,9 +161,9 @@ private slots:
         QTest::addRow("negative body length") << request("POST", "/ServerInfo", length("-5"), "{}") << 400;
         QTest::addRow("body length not a number") << request("POST", "/ServerInfo", length("abc"), "{}") << 400;
         QTest::addRow("two body lengths") << request("POST", "/ServerInfo", length("2") + length("3"), "{}") << 400;
-        // The HTTP library stops reading chunks at the limit and answers 400.
+        // A chunk that would take the body over the limit is refused from its size line.
         QTest::addRow("chunked body over 1 MiB") << request("POST", "/ServerInfo", "Transfer-Encoding: chunked\r\n",
-                                                            "100001\r\n" + QByteArray(0x100001, 'a') + "\r\n0\r\n\r\n") << 400;
+                                                            "100001\r\n" + QByteArray(0x100001, 'a') + "\r\n0\r\n\r\n") << 413;
         QTest::addRow("URI over 8 KiB") << get("/" + QByteArray(9000, 'a')) << 414;
         QTest::addRow("unknown endpoint") << post("/NoSuchThing", "{}") << 404;
         QTest::addRow("endpoint with a trailing slash") << post("/ServerInfo/", "{}") << 404;
