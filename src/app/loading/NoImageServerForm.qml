@@ -13,7 +13,7 @@ ColumnLayout {
     Label {
         objectName: "noImageServerText"
         text: "没有可用的图片服务器, 请稍后重试"
-        font.pixelSize: form.textSize
+        font.pixelSize: Math.round(form.textSize)
         Layout.alignment: Qt.AlignHCenter
     }
     Button {

@@ -11,7 +11,7 @@ RoutePage {
     FontMetrics {
         id: selectedMetrics
         font.bold: true
-        font.pixelSize: Math.max(1, page.windowHeight * 0.03)
+        font.pixelSize: Math.max(1, Math.round(page.windowHeight * 0.03))
     }
 
     header: Column {
@@ -34,7 +34,7 @@ RoutePage {
                     font.bold: true
                     // Material would capitalise the label ("Beautyleg" must not read "BEAUTYLEG").
                     font.capitalization: Font.MixedCase
-                    font.pixelSize: tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02
+                    font.pixelSize: Math.round(tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02)
                 }
             }
         }

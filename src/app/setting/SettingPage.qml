@@ -33,7 +33,7 @@ RoutePage {
                     anchors.rightMargin: page.width * 0.1
                     Label {
                         text: settingRow.modelData.label
-                        font.pixelSize: page.height * 0.02
+                        font.pixelSize: Math.round(page.height * 0.02)
                         font.weight: Font.DemiBold
                         Layout.fillWidth: true
                     }
