@@ -19,7 +19,7 @@ if ls "$prefix"/lib/libApp.so* "$prefix"/lib/*-linux-gnu/libApp.so* >/dev/null 2
   echo "libApp installed outside lib/fotarium" >&2; exit 1
 fi
 # The installed client loads the installed library, not the build tree's.
-app=$(ldd "$prefix/bin/picvault" | awk '/libApp/ {print $3}')
+app=$(realpath -m "$(ldd "$prefix/bin/picvault" | awk '/libApp/ {print $3}')")
 case "$app" in
   "$prefix"/lib/fotarium/*) ;;
   *) echo "picvault resolves libApp to '$app', not inside $prefix/lib/fotarium" >&2; exit 1 ;;
