@@ -31,6 +31,9 @@ grep -q '^Name\[zh_CN\]=' "$desktop"
 grep -q '^Comment\[zh_CN\]=' "$desktop"
 # Album links (fotarium://) open in the client.
 grep -q '^MimeType=.*x-scheme-handler/fotarium;' "$desktop"
+# The metainfo as installed, with the desktop entry it names beside it (offline).
+appstreamcli validate-tree --no-net --no-color "$prefix" >/dev/null \
+  || { appstreamcli validate-tree --no-net --no-color "$prefix" >&2; exit 1; }
 # The manual pages are well formed (man reports its warnings on stderr).
 for page in picvault fotarium-server; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
