@@ -84,6 +84,7 @@ include(CPack)
 
 add_test(NAME install_layout COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_install.sh ${CMAKE_BINARY_DIR})
 add_test(NAME install_metadata
-         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_metadata.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_metadata.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+                 ${PROJECT_VERSION} ${FOTARIUM_RELEASE_DATE})
 add_test(NAME install_package COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check_package.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(install_layout install_metadata install_package PROPERTIES LABELS install TIMEOUT 300)

@@ -1,11 +1,19 @@
 #!/bin/sh
-# check_metadata.sh <build folder> <source folder>: the desktop entry passes
+# check_metadata.sh <build folder> <source folder> <version> <release date>: the desktop entry passes
 # desktop-file-validate without a word (hints included), the AppStream metainfo configured in
 # the build passes appstreamcli's validation (offline: the site's addresses are not fetched),
-# and every screenshot it names is a picture of docs/screenshots of the size it declares.
+# every screenshot it names is a picture of docs/screenshots of the size it declares, and the
+# changelog's latest entry is this version's, of the metainfo's release date.
 set -eu
 build=$1
 src=$2
+version=$3
+date=$4
+head -1 "$src/packaging/changelog" | grep -q "^fotarium ($version) " \
+  || { echo "packaging/changelog has no entry for $version at its top" >&2; exit 1; }
+changed=$(sed -n 's/^ -- .*>  //p' "$src/packaging/changelog" | head -1)
+[ "$(date -u -d "$changed" +%F)" = "$date" ] \
+  || { echo "packaging/changelog dates $version $changed, the release date is $date" >&2; exit 1; }
 out=$(desktop-file-validate "$src/packaging/fotarium.desktop" 2>&1) || { echo "$out" >&2; exit 1; }
 [ -z "$out" ] || { echo "desktop-file-validate: $out" >&2; exit 1; }
 metainfo=$(ls "$build"/packaging/*.metainfo.xml)
