@@ -6,6 +6,7 @@
 #include "album_link.h"
 #include "album_link_opener.h"
 #include "app_entry.h"
+#include "log_printer.h"
 #include "platform_registration.h"
 #include "single_instance_channel.h"
 
@@ -18,9 +19,12 @@
 
 int main(int argc, char *argv[])
 {
+    LogPrinter::applyConsoleRules();
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Fotarium"));
     QGuiApplication::setApplicationName(QStringLiteral("Fotarium"));
+    // The desktop entry that describes this program (the window's icon and name on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("fotarium"));
 
     std::optional<QString> link = AlbumLink::fromArguments(QGuiApplication::arguments());
     if (link) {

@@ -54,7 +54,7 @@ Item {
                 color: ThemeProvider.onSurface
                 text: "Fotarium"
                 font.bold: true
-                font.pixelSize: page.h * 0.05
+                font.pixelSize: Math.round(page.h * 0.05)
             }
             // Centred on the name's line.
             Item {
@@ -77,7 +77,7 @@ Item {
                             // Green, in a shade that reads on the chip.
                             color: ThemeProvider.readableOver("#2E7D32", ThemeProvider.primary)
                             font.bold: true
-                            font.pixelSize: page.h * 0.02
+                            font.pixelSize: Math.round(page.h * 0.02)
                         }
                         Loader {
                             asynchronous: true
@@ -104,7 +104,7 @@ Item {
             textFormat: Text.PlainText
             text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
             color: ThemeProvider.onSurface
-            font.pixelSize: page.h * 0.02
+            font.pixelSize: Math.round(page.h * 0.02)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -115,7 +115,7 @@ Item {
             // Painted on a canvas: screen readers get the text through its accessible name.
             Accessible.role: Accessible.StaticText
             Accessible.name: controller.statusText
-            pixelSize: page.h * 0.02
+            pixelSize: Math.round(page.h * 0.02)
             Layout.fillWidth: true
             Layout.preferredHeight: page.h * 0.035
         }
@@ -126,7 +126,7 @@ Item {
             text: controller.errorText
             textFormat: Text.PlainText
             color: ThemeProvider.error
-            font.pixelSize: page.h * 0.02
+            font.pixelSize: Math.round(page.h * 0.02)
             wrapMode: Text.Wrap
             maximumLineCount: 8
             elide: Text.ElideRight

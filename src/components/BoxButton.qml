@@ -17,7 +17,7 @@ AbstractButton {
         textFormat: Text.PlainText
         text: button.text
         font.bold: true
-        font.pixelSize: button.boxHeight * 0.4
+        font.pixelSize: Math.round(button.boxHeight * 0.4)
         color: ThemeProvider.onPrimary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

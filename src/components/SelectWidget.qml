@@ -26,7 +26,7 @@ Item {
         objectName: "selectButton"
         text: selection.title
         Accessible.name: text
-        font.pixelSize: select.fontSize
+        font.pixelSize: Math.round(select.fontSize)
         // Material would capitalise the label; the options are named in mixed case ("mandyRed").
         font.capitalization: Font.MixedCase
         icon.source: selection.open ? "qrc:/Fotarium/assets/icons/expand_less.svg"
@@ -57,13 +57,13 @@ Item {
                 height: 48
                 text: modelData.label
                 Accessible.name: text
-                font.pixelSize: select.fontSize
+                font.pixelSize: Math.round(select.fontSize)
                 font.capitalization: Font.MixedCase
                 palette.windowText: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                 contentItem: Label {
                     textFormat: Text.PlainText
                     text: modelData.label
-                    font.pixelSize: select.fontSize
+                    font.pixelSize: Math.round(select.fontSize)
                     font.capitalization: Font.MixedCase
                     color: modelData.value === selection.selectedValue ? ThemeProvider.primary : ThemeProvider.onSurface
                     verticalAlignment: Text.AlignVCenter

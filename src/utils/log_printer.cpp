@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace {
@@ -41,6 +42,12 @@ bool LogPrinter::enabled()
 #else
     return true;
 #endif
+}
+
+void LogPrinter::applyConsoleRules()
+{
+    if (!enabled())
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
 }
 
 void LogPrinter::log(const QString &message)

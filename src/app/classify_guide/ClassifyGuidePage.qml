@@ -57,7 +57,7 @@ RoutePage {
                         x: 10
                         text: groupColumn.modelData.title
                         color: ThemeProvider.primaryText
-                        font.pixelSize: page.windowHeight * 0.03
+                        font.pixelSize: Math.round(page.windowHeight * 0.03)
                     }
                     Grid {
                         id: tiles
@@ -122,7 +122,7 @@ RoutePage {
                                     text: tile.modelData.typeName + "\n" + tile.modelData.count + "套"
                                     // The primary colour in a shade that reads on the tile.
                                     color: ThemeProvider.readableOver(ThemeProvider.primary, tile.color)
-                                    font.pixelSize: page.windowHeight * 0.013
+                                    font.pixelSize: Math.round(page.windowHeight * 0.013)
                                 }
                                 MouseArea {
                                     anchors.fill: parent

@@ -52,7 +52,7 @@ Item {
                     wrapMode: Text.Wrap
                     text: cell.modelData.type_name
                     color: ThemeProvider.primary
-                    font.pixelSize: root.windowHeight * 0.018
+                    font.pixelSize: Math.round(root.windowHeight * 0.018)
                 }
             }
             MouseArea {

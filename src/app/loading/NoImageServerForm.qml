@@ -14,7 +14,7 @@ ColumnLayout {
         objectName: "noImageServerText"
         textFormat: Text.PlainText
         text: "没有可用的图片服务器, 请稍后重试"
-        font.pixelSize: form.textSize
+        font.pixelSize: Math.round(form.textSize)
         Layout.alignment: Qt.AlignHCenter
     }
     Button {

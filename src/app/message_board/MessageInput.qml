@@ -13,7 +13,7 @@ ScrollView {
     implicitHeight: Math.min(area.implicitHeight, fontSize * 1.4 * 5 + 24)
     TextArea {
         id: area
-        font.pixelSize: input.fontSize
+        font.pixelSize: Math.round(input.fontSize)
         wrapMode: TextEdit.Wrap
         placeholderTextColor: ThemeProvider.hint
         Accessible.name: placeholderText

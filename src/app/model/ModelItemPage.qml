@@ -70,7 +70,7 @@ Item {
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -parent.height * 0.1
                     text: ModelData.initialOf(String(cell.modelData.name))
-                    font.pixelSize: parent.width * 0.4
+                    font.pixelSize: Math.round(parent.width * 0.4)
                     font.bold: true
                     color: ThemeProvider.onPrimary
                 }
@@ -92,7 +92,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: root.showCount ? cell.modelData.name + "\n" + cell.modelData.count + "套" : String(cell.modelData.name)
                     font.weight: 600
-                    font.pixelSize: root.windowHeight * 0.018
+                    font.pixelSize: Math.round(root.windowHeight * 0.018)
                     color: ThemeProvider.primaryText
                     maximumLineCount: 2
                     elide: Text.ElideRight

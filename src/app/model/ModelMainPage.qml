@@ -12,7 +12,7 @@ RoutePage {
     FontMetrics {
         id: selectedMetrics
         font.bold: true
-        font.pixelSize: Math.max(1, page.windowHeight * 0.03)
+        font.pixelSize: Math.max(1, Math.round(page.windowHeight * 0.03))
     }
 
     header: Column {
@@ -36,7 +36,7 @@ RoutePage {
                     font.bold: true
                     // Material would capitalise the label ("Beautyleg" must not read "BEAUTYLEG").
                     font.capitalization: Font.MixedCase
-                    font.pixelSize: tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02
+                    font.pixelSize: Math.round(tabs.currentIndex === index ? page.windowHeight * 0.03 : page.windowHeight * 0.02)
                     // The group's name as it came, never read as markup.
                     contentItem: Text {
                         text: modelTab.text

@@ -67,7 +67,7 @@ RoutePage {
                     textFormat: Text.PlainText
                     text: searchWord.text
                     color: ThemeProvider.primaryText
-                    font.pixelSize: page.windowHeight * 0.02
+                    font.pixelSize: Math.round(page.windowHeight * 0.02)
                 }
                 onClicked: controller.switchSearchResultPage(controller.currentText)
             }

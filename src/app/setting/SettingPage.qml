@@ -34,7 +34,7 @@ RoutePage {
                     Label {
                         textFormat: Text.PlainText
                         text: settingRow.modelData.label
-                        font.pixelSize: page.height * 0.02
+                        font.pixelSize: Math.round(page.height * 0.02)
                         font.weight: Font.DemiBold
                         Layout.fillWidth: true
                     }

@@ -20,7 +20,7 @@ Button {
              : button.hovered ? Qt.lighter(ThemeProvider.primary, 1.08) : ThemeProvider.primary
         opacity: button.enabled ? 1 : 0.6
     }
-    font.pixelSize: fontSize
+    font.pixelSize: Math.round(fontSize)
     contentItem: Item {
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight

@@ -40,14 +40,14 @@ RoutePage {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "绑定邮箱"
             font.bold: true
-            font.pixelSize: page.h * 0.03
+            font.pixelSize: Math.round(page.h * 0.03)
         }
         Item { width: 1; height: page.h * 0.02 }
         Label {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "方便找回账号和密码或使用邮箱登录"
-            font.pixelSize: page.h * 0.02
+            font.pixelSize: Math.round(page.h * 0.02)
         }
         Item { width: 1; height: page.h * 0.02 }
         AccountTextField {

@@ -25,7 +25,7 @@ RoutePage {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "查询账号密码"
             font.bold: true
-            font.pixelSize: page.h * 0.03
+            font.pixelSize: Math.round(page.h * 0.03)
         }
         Item { width: 1; height: page.h * 0.1 }
         AccountTextField {

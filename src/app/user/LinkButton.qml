@@ -8,7 +8,7 @@ Button {
     property real fontSize: 15
     property bool strong: false
     flat: true
-    font.pixelSize: fontSize
+    font.pixelSize: Math.round(fontSize)
     font.bold: strong
     contentItem: Label {
         textFormat: Text.PlainText

@@ -33,7 +33,7 @@ RoutePage {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "账号注册"
                 font.bold: true
-                font.pixelSize: page.h * 0.06
+                font.pixelSize: Math.round(page.h * 0.06)
             }
             Item { width: 1; height: page.h * 0.1 }
 

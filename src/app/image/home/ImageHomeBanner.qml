@@ -96,7 +96,7 @@ Item {
                                 text: modelData
                                 textFormat: Text.PlainText
                                 font.weight: 600
-                                font.pixelSize: Math.max(1, 0.02 * banner.windowHeight)
+                                font.pixelSize: Math.max(1, Math.round(0.02 * banner.windowHeight))
                                 color: ThemeProvider.onPrimary
                             }
                         }
@@ -145,7 +145,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.weight: 700
-                            font.pixelSize: Math.max(1, 0.018 * banner.windowHeight)
+                            font.pixelSize: Math.max(1, Math.round(0.018 * banner.windowHeight))
                             color: "white"
                         }
                         CornerMask {

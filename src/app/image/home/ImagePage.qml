@@ -59,7 +59,7 @@ Item {
                 font.weight: 700
                 // Material would capitalise the label; the types are named in mixed case.
                 font.capitalization: Font.MixedCase
-                font.pixelSize: Math.max(1, (tab.checked ? 0.03 : 0.02) * page.windowHeight)
+                font.pixelSize: Math.max(1, Math.round((tab.checked ? 0.03 : 0.02) * page.windowHeight))
                 contentItem: Text {
                     text: tab.text
                     textFormat: Text.PlainText

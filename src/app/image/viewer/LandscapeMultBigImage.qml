@@ -161,7 +161,7 @@ RoutePage {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Math.max(1, page.h * 0.016)
+                font.pixelSize: Math.max(1, Math.round(page.h * 0.016))
                 color: page.inkColor
             }
         }
@@ -180,7 +180,7 @@ RoutePage {
                 flat: true
                 focusPolicy: Qt.NoFocus
                 font.bold: true
-                font.pixelSize: Math.max(1, page.h * 0.02)
+                font.pixelSize: Math.max(1, Math.round(page.h * 0.02))
                 onClicked: controller.lastPage()
             }
             Label {
@@ -188,7 +188,7 @@ RoutePage {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: controller.pageIndicator
-                font.pixelSize: Math.max(1, page.h * 0.02)
+                font.pixelSize: Math.max(1, Math.round(page.h * 0.02))
                 color: page.inkColor
             }
             Button {
@@ -198,7 +198,7 @@ RoutePage {
                 flat: true
                 focusPolicy: Qt.NoFocus
                 font.bold: true
-                font.pixelSize: Math.max(1, page.h * 0.02)
+                font.pixelSize: Math.max(1, Math.round(page.h * 0.02))
                 onClicked: controller.nextPage()
             }
         }

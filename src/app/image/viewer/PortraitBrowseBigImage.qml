@@ -205,7 +205,7 @@ RoutePage {
             anchors.bottomMargin: page.h * 0.02
             text: (controller.currentIndex + 1) + " / " + controller.imageCount
             font.bold: true
-            font.pixelSize: Math.max(1, page.h * 0.02)
+            font.pixelSize: Math.max(1, Math.round(page.h * 0.02))
             color: page.inkColor
             style: Text.Outline
             styleColor: ThemeProvider.dark ? "black" : "white"
@@ -268,7 +268,7 @@ RoutePage {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: Math.max(1, page.h * 0.016)
+                font.pixelSize: Math.max(1, Math.round(page.h * 0.016))
                 color: page.inkColor
                 style: Text.Outline
                 styleColor: ThemeProvider.dark ? "black" : "white"

@@ -87,7 +87,7 @@ Drawer {
                 anchors.bottom: parent.bottom
                 text: (cell.index + 1) + " / " + drawer.controller.imageCount
                 font.bold: true
-                font.pixelSize: drawer.windowHeight * 0.02
+                font.pixelSize: Math.round(drawer.windowHeight * 0.02)
                 color: ThemeProvider.primary
             }
             TapHandler {
