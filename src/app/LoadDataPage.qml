@@ -101,8 +101,12 @@ Item {
         }
 
         Text {
+            objectName: "sloganLine"
             textFormat: Text.PlainText
             text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
+            // Plain items get no accessible node of their own: give them one.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: ThemeProvider.onSurface
             font.pixelSize: page.h * 0.02
             wrapMode: Text.Wrap
@@ -117,13 +121,16 @@ Item {
             Accessible.name: controller.statusText
             pixelSize: page.h * 0.02
             Layout.fillWidth: true
-            Layout.preferredHeight: page.h * 0.035
+            // Wraps in a narrow window (the update notice with the site's address is long).
+            Layout.preferredHeight: Math.max(page.h * 0.035, implicitHeight)
         }
 
         Text {
             objectName: "errorLine"
             visible: controller.errorText.length > 0
             text: controller.errorText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             color: ThemeProvider.error
             font.pixelSize: page.h * 0.02
@@ -143,7 +150,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Component.onCompleted: setSource("loading/ImageServerList.qml",
-                                             { controller: controller, spacing: Qt.binding(() => page.h * 0.01) })
+                                             { controller: controller, spacing: Qt.binding(() => page.h * 0.01),
+                                               windowHeight: Qt.binding(() => page.h) })
         }
 
         // The server named no image server: nothing to choose, so say so and offer to ask again.
