@@ -370,6 +370,49 @@ private slots:
         QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
     }
 
+    // A model's works and search results build every tile at once; the category list builds
+    // them in later frame slots behind the placeholder.
+    void gridsBuildTheirTilesAsTheirListSays_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<bool>("deferred");
+        const QVariantMap category = ClassifyGuideData::instance()->categories("XiuRen").first().toMap();
+        const QVariantMap model = ModelData::instance()->models("XiuRen").at(1).toMap();
+        QTest::addRow("category albums")
+            << "/ImageCoverUpGlidePage"
+            << QVariantMap{{"type", category.value("type")}, {"typeName", category.value("typeName")}} << true;
+        QTest::addRow("model works")
+            << "/ModelWorksPage"
+            << QVariantMap{{"id", model.value("id")}, {"name", model.value("name")}, {"headImageUrl", model.value("headImageUrl")}}
+            << false;
+        QTest::addRow("search results") << "/SearchResultPage" << QVariantMap{{"text", model.value("name")}} << false;
+    }
+
+    void gridsBuildTheirTilesAsTheirListSays()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(bool, deferred);
+        QQuickItem *screen = open(route, arguments);
+        QVERIFY(screen);
+        QObject *grid = nullptr;
+        QTRY_VERIFY((grid = m_app.find(QStringLiteral("albumGrid"), screen)));
+        QCOMPARE(grid->property("deferTiles").toBool(), deferred);
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QVERIFY(view);
+        // The moment the first cells are made, a grid that does not defer shows its tiles
+        // built, with no placeholder.
+        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view) || m_app.find(QStringLiteral("tilePlaceholder"), view));
+        if (!deferred) {
+            QVERIFY(!m_app.find(QStringLiteral("tilePlaceholder"), view));
+            QVERIFY(m_app.find(QStringLiteral("albumTile"), view));
+        }
+        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view));
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+    }
+
     void favouritesScreenShowsAllKinds()
     {
         // An album favourite as the viewers add it.
