@@ -275,6 +275,20 @@ private slots:
         QVERIFY2(found, qPrintable(firstLine));
     }
 
+    // A banner card's title sits 0.01 x H above the card's bottom edge and as far in from its
+    // left edge.
+    void bannerTitlesKeepTheirPlace()
+    {
+        QList<QQuickItem *> titles;
+        QTRY_VERIFY((titles.clear(), findAllIn(feed(0), QStringLiteral("bannerTitle"), &titles), !titles.isEmpty()));
+        const qreal gap = 0.01 * m_window->height();
+        for (QQuickItem *title : std::as_const(titles)) {
+            QQuickItem *card = title->parentItem();
+            QCOMPARE(card->height() - (title->y() + title->height()), gap);
+            QCOMPARE(title->x(), gap);
+        }
+    }
+
     // The statistics card has no cover: nothing asks the image server for the bare cover
     // address, a request that could only end in 404.
     void noRequestForAnEmptyCoverPath()

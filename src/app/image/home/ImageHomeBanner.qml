@@ -139,8 +139,7 @@ Item {
                             anchors.bottom: parent.bottom
                             anchors.leftMargin: 0.01 * banner.windowHeight
                             anchors.rightMargin: 0.01 * banner.windowHeight
-                            // Above the carousel's dots (10 px from the edge, 8 high).
-                            anchors.bottomMargin: Math.max(0.01 * banner.windowHeight, 24)
+                            anchors.bottomMargin: 0.01 * banner.windowHeight
                             text: slot.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
