@@ -282,10 +282,19 @@ private slots:
         QList<QQuickItem *> titles;
         QTRY_VERIFY((titles.clear(), findAllIn(feed(0), QStringLiteral("bannerTitle"), &titles), !titles.isEmpty()));
         const qreal gap = 0.01 * m_window->height();
+        auto *dots = qobject_cast<QQuickItem *>(find(QStringLiteral("bannerDots")));
+        auto *banner = qobject_cast<QQuickItem *>(find(QStringLiteral("homeBanner")));
+        QVERIFY(dots && banner);
+        const QRectF dotsArea = dots->mapRectToItem(banner, QRectF(0, 0, dots->width(), dots->height()));
         for (QQuickItem *title : std::as_const(titles)) {
             QQuickItem *card = title->parentItem();
             QCOMPARE(card->height() - (title->y() + title->height()), gap);
             QCOMPARE(title->x(), gap);
+            // No title runs under the dots (the current card stands over them).
+            const QRectF drawn = title->mapRectToItem(
+                banner, QRectF(0, 0, qMin(title->width(), title->property("paintedWidth").toReal()), title->height()));
+            if (title->isVisible() && drawn.right() > 0 && drawn.left() < banner->width())
+                QVERIFY2(!drawn.intersects(dotsArea), qPrintable(title->property("text").toString()));
         }
     }
 
