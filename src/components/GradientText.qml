@@ -1,8 +1,8 @@
 import QtQuick
 
 // Bold, centred text painted with a red-to-green gradient. Too wide for the item, it wraps
-// onto further lines (between words, between CJK characters, after punctuation, and inside a
-// word only when nothing else fits) and the item's implicit height grows with them.
+// onto further lines (between words, between CJK characters, after a clause's punctuation,
+// and inside a word only when nothing else fits) and the item's implicit height grows with them.
 Canvas {
     id: canvas
     property string text
@@ -28,9 +28,10 @@ Canvas {
     }
 
     // A line may end after this character: white space, CJK and full-width characters, and
-    // punctuation that reads well at the end of a line.
+    // punctuation that ends a clause (not the dots and slashes inside an address, which is
+    // cut only when it does not fit on a line of its own).
     function breaksAfter(ch) {
-        return ch === " " || ch.codePointAt(0) >= 0x2E80 || ",.:;/-?!".indexOf(ch) >= 0
+        return ch === " " || ch.codePointAt(0) >= 0x2E80 || ",:;?!".indexOf(ch) >= 0
     }
 
     function breakLines(ctx, paragraph, maxWidth) {
