@@ -50,9 +50,12 @@ Item {
             spacing: page.h * 0.015
             Text {
                 id: productName
+                objectName: "productName"
                 textFormat: Text.PlainText
                 color: ThemeProvider.onSurface
                 text: "Fotarium"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.bold: true
                 font.pixelSize: page.h * 0.05
             }

@@ -140,6 +140,7 @@ private slots:
         QObject *slogan = m_app.find(QStringLiteral("sloganLine"));
         QCOMPARE(AccessibleReading::name(slogan), slogan->property("text").toString());
         QCOMPARE(AccessibleReading::role(slogan), QAccessible::StaticText);
+        QCOMPARE(AccessibleReading::name(m_app.find(QStringLiteral("productName"))), QStringLiteral("Fotarium"));
     }
 
     // The long update notice with the site's address wraps in a narrow window instead of
