@@ -833,18 +833,18 @@ private slots:
         auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
         QTRY_COMPARE(view->property("count").toInt(), 12);
 
-        QList<QQuickItem *> placeholders;
-        QTRY_VERIFY((placeholders.clear(), findAll(view, QStringLiteral("tilePlaceholder"), &placeholders), placeholders.size() == 12));
+        QList<QQuickItem *> rings;
+        QTRY_VERIFY((rings.clear(), findAll(view, QStringLiteral("tilePlaceholderRing"), &rings), rings.size() == 12));
         const qreal tileWidth = grid->property("tileWidth").toReal();
         const qreal tileHeight = grid->property("tileHeight").toReal();
-        for (QQuickItem *box : std::as_const(placeholders)) {
+        for (QQuickItem *ring : std::as_const(rings)) {
+            QQuickItem *box = ring->parentItem();
+            QCOMPARE(box->objectName(), QStringLiteral("tilePlaceholder"));
             QCOMPARE(box->height(), boxHeight);
             QCOMPARE(box->width(), tileWidth);
             QCOMPARE(box->y() + box->height() / 2, tileHeight / 2);
-            auto *ring = box->findChild<QQuickItem *>(QStringLiteral("tilePlaceholderRing"));
-            QVERIFY(ring && ring->isVisible());
+            QVERIFY(ring->isVisible());
             QVERIFY(ring->property("indeterminate").toBool());
-            // Centred (anchors put it on whole pixels).
             QVERIFY(qAbs(ring->x() + ring->width() / 2 - box->width() / 2) <= 1);
             QVERIFY(qAbs(ring->y() + ring->height() / 2 - box->height() / 2) <= 1);
             QVERIFY(ring->width() > 0);
@@ -862,7 +862,7 @@ private slots:
                 break;
         }
         QCOMPARE(built.size(), 12);
-        QTRY_VERIFY((placeholders.clear(), findAll(view, QStringLiteral("tilePlaceholder"), &placeholders), placeholders.isEmpty()));
+        QTRY_VERIFY((rings.clear(), findAll(view, QStringLiteral("tilePlaceholderRing"), &rings), rings.isEmpty()));
     }
 
     // Tile builds waiting their turn are capped at twice a screenful of covers: a grid that

@@ -404,9 +404,9 @@ private slots:
         QVERIFY(view);
         // The moment the first cells are made, a grid that does not defer shows its tiles
         // built, with no placeholder.
-        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view) || m_app.find(QStringLiteral("tilePlaceholder"), view));
+        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view) || m_app.find(QStringLiteral("tilePlaceholderRing"), view));
         if (!deferred) {
-            QVERIFY(!m_app.find(QStringLiteral("tilePlaceholder"), view));
+            QVERIFY(!m_app.find(QStringLiteral("tilePlaceholderRing"), view));
             QVERIFY(m_app.find(QStringLiteral("albumTile"), view));
         }
         QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view));

@@ -43,6 +43,14 @@ Item {
     // were made (reading order), and a cell that leaves the view gives its turn up.
     readonly property int buildLimit: 2 * AppGlobal.coversPerScreen
     property int buildsWaiting: 0
+    // The cells waiting for a turn, first come first.
+    property var turnQueue: []
+    onBuildLimitChanged: handOutTurns()
+
+    function handOutTurns() {
+        while (buildsWaiting < buildLimit && turnQueue.length > 0)
+            turnQueue.shift().takeTurn()
+    }
 
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
@@ -146,11 +154,16 @@ Item {
             // grid's turns (from its grant until the tile is built or the cell goes).
             property bool buildGranted: !root.deferTiles
             property bool holdsTurn: false
+            property bool queued: false
             function takeTurn() {
-                if (buildGranted || root.buildsWaiting >= root.buildLimit)
+                queued = false
+                if (buildGranted)
                     return
-                // Granted before the count changes: the change reaches the cells still
-                // waiting, this one must not take a second turn from it.
+                if (root.buildsWaiting >= root.buildLimit) {
+                    queued = true
+                    root.turnQueue.push(cell)
+                    return
+                }
                 buildGranted = true
                 if (loader.status === Loader.Ready || loader.status === Loader.Error)
                     return // built at once
@@ -162,13 +175,16 @@ Item {
                     return
                 holdsTurn = false
                 root.buildsWaiting -= 1
+                root.handOutTurns()
             }
-            Component.onCompleted: takeTurn()
-            Component.onDestruction: giveTurnBack()
-            Connections {
-                target: cell.buildGranted ? null : root
-                function onBuildsWaitingChanged() { cell.takeTurn() }
-                function onBuildLimitChanged() { cell.takeTurn() }
+            Component.onCompleted: if (root.deferTiles) takeTurn()
+            Component.onDestruction: {
+                if (queued) {
+                    const at = root.turnQueue.indexOf(cell)
+                    if (at >= 0)
+                        root.turnQueue.splice(at, 1)
+                }
+                giveTurnBack()
             }
 
             // Under a built tile that shows no cover (waiting for it, or the broken-image sign).
@@ -181,21 +197,21 @@ Item {
             }
 
             // The placeholder while the tile is built: a ring centred in a box of the grid's
-            // placeholder height, itself centred on the tile (where the cover's ring will be).
+            // placeholder height (the loader is the box), itself centred on the tile, where the
+            // cover's ring will be.
             Loader {
+                objectName: "tilePlaceholder"
                 active: root.deferTiles && !cell.isFooter && loader.status !== Loader.Ready
-                sourceComponent: Item {
-                    objectName: "tilePlaceholder"
-                    width: root.tileWidth
-                    height: root.placeholderHeight
-                    y: (root.tileHeight - height) / 2
-                    ProgressRing {
-                        objectName: "tilePlaceholderRing"
-                        width: Math.min(200, root.placeholderHeight, root.tileWidth, root.tileHeight) * 0.4
-                        height: width
-                        anchors.centerIn: parent
-                        indeterminate: true
-                    }
+                width: root.tileWidth
+                height: root.placeholderHeight
+                y: (root.tileHeight - height) / 2
+                sourceComponent: ProgressRing {
+                    objectName: "tilePlaceholderRing"
+                    width: Math.min(200, root.placeholderHeight, root.tileWidth, root.tileHeight) * 0.4
+                    height: width
+                    x: (root.tileWidth - width) / 2
+                    y: (root.placeholderHeight - height) / 2
+                    indeterminate: true
                 }
             }
 
