@@ -50,9 +50,12 @@ Item {
             spacing: page.h * 0.015
             Text {
                 id: productName
+                objectName: "productName"
                 textFormat: Text.PlainText
                 color: ThemeProvider.onSurface
                 text: "Fotarium"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.bold: true
                 font.pixelSize: Math.round(page.h * 0.05)
             }
@@ -101,8 +104,12 @@ Item {
         }
 
         Text {
+            objectName: "sloganLine"
             textFormat: Text.PlainText
             text: "一个专门收录各类美女套图的网站，做全面专业的美女套图福利社!"
+            // Plain items get no accessible node of their own: give them one.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: ThemeProvider.onSurface
             font.pixelSize: Math.round(page.h * 0.02)
             wrapMode: Text.Wrap
@@ -117,13 +124,16 @@ Item {
             Accessible.name: controller.statusText
             pixelSize: Math.round(page.h * 0.02)
             Layout.fillWidth: true
-            Layout.preferredHeight: page.h * 0.035
+            // Wraps in a narrow window (the update notice with the site's address is long).
+            Layout.preferredHeight: Math.max(page.h * 0.035, implicitHeight)
         }
 
         Text {
             objectName: "errorLine"
             visible: controller.errorText.length > 0
             text: controller.errorText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             color: ThemeProvider.error
             font.pixelSize: Math.round(page.h * 0.02)
@@ -143,7 +153,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Component.onCompleted: setSource("loading/ImageServerList.qml",
-                                             { controller: controller, spacing: Qt.binding(() => page.h * 0.01) })
+                                             { controller: controller, spacing: Qt.binding(() => page.h * 0.01),
+                                               windowHeight: Qt.binding(() => page.h) })
         }
 
         // The server named no image server: nothing to choose, so say so and offer to ask again.

@@ -1,5 +1,7 @@
 #include "marquee_controller.h"
 
+#include "frame_ticker.h"
+
 #include <QTextLayout>
 #include <QTimer>
 #include <cmath>
@@ -8,15 +10,11 @@ MarqueeController::MarqueeController(QObject *parent)
     : QObject(parent),
       m_accelerationCurve(&IntegralCurve::linear),
       m_decelerationCurve(&IntegralCurve::easeOut),
-      m_frameTimer(new QTimer(this)),
+      m_ticker(new FrameTicker([this](int nowMs) { onFrame(nowMs); }, this)),
       m_pauseTimer(new QTimer(this))
 {
     m_font.setPixelSize(16);
     m_font.setWeight(QFont::Bold);
-    // One step per frame; the position is computed from the time elapsed in the phase.
-    m_frameTimer->setTimerType(Qt::PreciseTimer);
-    m_frameTimer->setInterval(16);
-    connect(m_frameTimer, &QTimer::timeout, this, &MarqueeController::onFrame);
     m_pauseTimer->setSingleShot(true);
     connect(m_pauseTimer, &QTimer::timeout, this, [this] {
         // `scroll`: another pass as long as the loop runs and the strip is there.
@@ -32,7 +30,8 @@ MarqueeController::~MarqueeController()
 {
     m_running = false;
     m_next = nullptr;
-    m_frameTimer->stop();
+    m_animating = false;
+    m_ticker->stop();
 }
 
 void MarqueeController::setText(const QString &text)
@@ -118,7 +117,8 @@ void MarqueeController::start()
 void MarqueeController::stop()
 {
     m_next = nullptr;
-    m_frameTimer->stop();
+    m_animating = false;
+    m_ticker->stop();
     m_pauseTimer->stop();
     setPhase(Idle);
     setRunning(false);
@@ -169,6 +169,7 @@ void MarqueeController::pause()
         return stop();
     setPhase(Pausing);
     emit phaseStarted(Pausing, m_offset, kPauseMs);
+    m_ticker->stop();
     m_pauseTimer->start(kPauseMs);
 }
 
@@ -184,22 +185,38 @@ void MarqueeController::animateTo(qreal target, int durationMs, CurveFn curve, v
     m_durationMs = durationMs;
     m_curve = std::move(curve);
     m_next = next;
-    m_phaseClock.start();
-    m_frameTimer->start();
+    m_animating = true;
+    if (m_ticker->state() == QAbstractAnimation::Running) {
+        // Follows the phase that just ended, from the moment it ended.
+        m_phaseStartMs = m_phaseEndMs;
+    } else {
+        m_phaseStartMs = 0;
+        m_ticker->start(); // its clock starts at 0, with a first step at once
+    }
 }
 
-void MarqueeController::onFrame()
+void MarqueeController::onFrame(int nowMs)
 {
-    const double t = double(m_phaseClock.nsecsElapsed()) / 1e6 / m_durationMs;
-    if (t < 1.0) {
-        const double progress = m_curve ? m_curve(t) : t;
-        jumpTo(m_from + (m_to - m_from) * progress);
-        return;
+    // A frame may end one phase and carry on into the next.
+    while (m_animating) {
+        const double t = double(nowMs - m_phaseStartMs) / m_durationMs;
+        if (t <= 0.0) {
+            jumpTo(m_from); // the phase's first moment: where it starts
+            return;
+        }
+        if (t < 1.0) {
+            const double progress = m_curve ? m_curve(t) : t;
+            jumpTo(m_from + (m_to - m_from) * progress);
+            return;
+        }
+        jumpTo(m_to);
+        m_animating = false;
+        m_phaseEndMs = m_phaseStartMs + m_durationMs;
+        if (auto next = std::exchange(m_next, nullptr))
+            (this->*next)();
     }
-    m_frameTimer->stop();
-    jumpTo(m_to);
-    if (auto next = std::exchange(m_next, nullptr))
-        (this->*next)();
+    if (m_ticker->state() == QAbstractAnimation::Running && !m_animating)
+        m_ticker->stop();
 }
 
 void MarqueeController::jumpTo(qreal position)

@@ -8,8 +8,11 @@
 // The loop starts with start() and ends when the strip is detached or the controller is
 // destroyed (the strip removed). Every phase reads the targets in force when it begins, so a
 // new text enters at the next phase.
+//
+// The motion runs on the animation clock (FrameTicker): one step per frame the window draws,
+// each at the frame's time, and a phase that follows another starts where that one ended on
+// the clock, so a pass takes its exact time whatever the frame rate.
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -17,6 +20,7 @@
 
 #include "integral_curve.h"
 
+class FrameTicker;
 class QTimer;
 
 class MarqueeController : public QObject
@@ -119,7 +123,7 @@ private:
     void moveLinearly();
     void decelerate();
     void pause();
-    void onFrame();
+    void onFrame(int nowMs);
     void animateTo(qreal target, int durationMs, CurveFn curve, void (MarqueeController::*next)());
     void jumpTo(qreal position);
     void setPhase(Phase phase);
@@ -136,9 +140,11 @@ private:
     Phase m_phase = Idle;
     qreal m_offset = 0;
 
-    QTimer *m_frameTimer = nullptr;
+    FrameTicker *m_ticker = nullptr;
     QTimer *m_pauseTimer = nullptr;
-    QElapsedTimer m_phaseClock;
+    bool m_animating = false;  // a phase moves the strip
+    int m_phaseStartMs = 0;    // on the ticker's clock
+    int m_phaseEndMs = 0;      // where the last phase ended, the next one's start
     qreal m_from = 0;
     qreal m_to = 0;
     int m_durationMs = 0;

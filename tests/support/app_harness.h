@@ -35,7 +35,8 @@ public:
 
     // Sends a key press (and release) to the window.
     void pressKey(Qt::Key key, bool autoRepeat = false) const;
-    // Types `text` into whatever holds the focus, one character at a time, as a keyboard does.
+    // Types `text` into whatever holds the focus, one character at a time (an emoji in one
+    // event), as a keyboard does.
     void typeText(const QString &text) const;
     void resize(int width, int height) const;
     // One POST through the application's own client, waited for (10 s); the decoded answer,

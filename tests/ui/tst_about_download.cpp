@@ -185,6 +185,21 @@ private slots:
         QCOMPARE(version->property("text").toString(), QStringLiteral("版本号: ") + Upgrade::instance()->appVersion());
         QCOMPARE(AccessibleReading::name(version), QStringLiteral("版本号: ") + Upgrade::instance()->appVersion());
         QCOMPARE(AccessibleReading::name(item(QStringLiteral("backButton"), page)), QStringLiteral("返回"));
+
+        // The text's box takes the whole width and the free height; below it the version line,
+        // then a gap of 10, and nothing more round them.
+        QQuickItem *box = item(QStringLiteral("aboutText"), page);
+        QQuickItem *gap = item(QStringLiteral("aboutBottomGap"), page);
+        QVERIFY(box && gap);
+        auto *body = page->property("contentItem").value<QQuickItem *>();
+        QVERIFY(body);
+        const QRectF boxArea = box->mapRectToItem(body, QRectF(0, 0, box->width(), box->height()));
+        QCOMPARE(boxArea.left(), 0.0);
+        QCOMPARE(boxArea.top(), 0.0);
+        QCOMPARE(boxArea.width(), body->width());
+        QCOMPARE(version->mapToItem(body, QPointF(0, 0)).y(), boxArea.bottom());
+        QCOMPARE(gap->height(), 10.0);
+        QCOMPARE(gap->mapToItem(body, QPointF(0, gap->height())).y(), body->height());
     }
 
     // Before any server information the table still has its four rows; their links open nothing.

@@ -4,6 +4,7 @@
 // device pixel ratio.
 #include "qml_warning_guard.h"
 #include "album_list_model.h"
+#include "app_global.h"
 #include "contrast_audit.h"
 #include "custom_cache_manager.h"
 #include "loopback_http_server.h"
@@ -15,6 +16,7 @@
 #include "zoom_image_controller.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QSGTexture>
 #include <QSGTextureProvider>
@@ -98,6 +100,16 @@ private:
     LoopbackHttpServer m_server;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+
+    // Every item below `root` with this objectName, in the item tree.
+    static void findAll(QQuickItem *root, const QString &name, QList<QQuickItem *> *out)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                out->append(child);
+            findAll(child, name, out);
+        }
+    }
 
     // Items declared in a Window are children of the window; their own parts hang below them.
     QQuickItem *find(const char *name) const
@@ -695,11 +707,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 6000);
     }
 
-    // A cover that waits for a free download slot shows nothing over the placeholder until its
-    // download starts, then the ring, and at no moment the broken-image sign: the tile's parts
-    // are made only when shown, so a part made by mistake and dropped at once is never seen
-    // on screen but costs a tile a Material button and an icon each time.
-    void waitingCoverNeverMakesTheFailedParts()
+    // A cover that waits for a free download slot shows the ring, indeterminate, from the
+    // start (the person sees something on its way), keeps that one ring through its download
+    // and at no moment shows the broken-image sign: the tile's parts are made only when shown,
+    // so a part made by mistake and dropped at once is never seen on screen but costs a tile
+    // a Material button and an icon each time.
+    void waitingCoverShowsTheRingAndNeverTheFailedParts()
     {
         const int downloadSlots = 10; // the cache's downloads at once
         QByteArray row = "Row {\n";
@@ -717,20 +730,233 @@ private slots:
             tiles << find(QStringLiteral("tile%1").arg(i).toLatin1().constData());
             QVERIFY(tiles.last());
         }
-        const auto busyTiles = [&] {
-            return std::count_if(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) { return t->property("busy").toBool(); });
+        const auto onTheNetwork = [](QQuickItem *t) {
+            auto *download = t->property("download").value<QObject *>();
+            return download && download->property("downloading").toBool();
         };
-        QTRY_COMPARE(busyTiles(), downloadSlots);
-        // The one tile whose download waits.
-        QQuickItem *last = *std::find_if(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) { return !t->property("busy").toBool(); });
+        QTRY_COMPARE(std::count_if(tiles.cbegin(), tiles.cend(), onTheNetwork), downloadSlots);
+        // The one tile whose download waits shows the ring too.
+        QQuickItem *last = *std::find_if(tiles.cbegin(), tiles.cend(), [&](QQuickItem *t) { return !onTheNetwork(t); });
+        QVERIFY(last->property("busy").toBool());
         auto *part = last->findChild<QObject *>(QStringLiteral("coverStatePart"));
         QVERIFY(part);
+        auto *ring = part->property("item").value<QQuickItem *>();
+        QVERIFY(ring && ring->objectName() == QStringLiteral("coverProgress") && ring->isVisible());
+        QVERIFY(ring->property("indeterminate").toBool());
         m_partsMade.clear();
         QVERIFY(connect(part, SIGNAL(itemChanged()), this, SLOT(notePartMade())));
         QVERIFY(!last->property("showsError").toBool());
 
         QTRY_VERIFY_WITH_TIMEOUT(last->property("showsCover").toBool(), 10000);
-        QCOMPARE(m_partsMade, QStringList({QStringLiteral("coverProgress"), QStringLiteral("none")}));
+        QCOMPARE(m_partsMade, QStringList({QStringLiteral("none")}));
+    }
+
+    // A grid with covers slower than the cache's download slots: every tile in view shows a
+    // ring, those whose download waits for a slot as well as those on the network (the last
+    // tiles of a row used to show nothing while they waited).
+    void everyTileInViewShowsARingWhileItsCoverComes()
+    {
+        const int albums = 40;
+        QList<AlbumEntry> entries;
+        for (int i = 0; i < albums; ++i) {
+            const QString path = QStringLiteral("/late/%1.jpg").arg(i);
+            m_server.on(path, Response::bytes(TestImages::jpeg(QSize(40, 60), i), "image/jpeg").withDelay(1500));
+            entries << AlbumEntry{1, 21000 + i, QStringLiteral("图集 %1").arg(i).toUtf8(), path.toUtf8()};
+        }
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; preparedAhead: 0 }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries(entries);
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QVERIFY(view);
+        QList<QQuickItem *> tiles;
+        const auto tilesInView = [&] {
+            tiles.clear();
+            findAll(view, QStringLiteral("coverTile"), &tiles);
+            tiles.erase(std::remove_if(tiles.begin(), tiles.end(), [&](QQuickItem *t) {
+                            const QPointF top = t->mapToItem(view, QPointF(0, 0));
+                            return top.y() >= view->height();
+                        }),
+                        tiles.end());
+            return tiles.size();
+        };
+        // More tiles in view than downloads at once.
+        QTRY_VERIFY(tilesInView() > 10);
+        QTRY_VERIFY(std::all_of(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) {
+            auto *ring = t->findChild<QQuickItem *>(QStringLiteral("coverProgress"));
+            return ring && ring->isVisible() && ring->width() > 0;
+        }));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(tiles.cbegin(), tiles.cend(), [](QQuickItem *t) {
+            return t->property("showsCover").toBool();
+        }), 20000);
+    }
+
+    // Until a tile is built, its cell shows the placeholder: a ring centred in a box of the
+    // grid's placeholder height (200 pixels, or a quarter of the window height in the
+    // recommendation grid), centred on the tile.
+    void placeholderStandsInWhileTheTileIsBuilt_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<qreal>("boxHeight");
+        QTest::addRow("200-pixel box") << QByteArray() << 200.0;
+        QTest::addRow("a quarter of the window height") << QByteArray("placeholderHeight: 0.25 * 400") << 100.0;
+    }
+
+    void placeholderStandsInWhileTheTileIsBuilt()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(qreal, boxHeight);
+        struct Held : QQmlIncubationController {
+            void step() { incubateFor(5); }
+        } controller;
+        QQmlIncubationController *previous = m_engine->incubationController();
+        m_engine->setIncubationController(&controller);
+        auto restore = qScopeGuard([&] { m_engine->setIncubationController(previous); });
+        m_server.on(QStringLiteral("/p.jpg"), Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg"));
+        QList<AlbumEntry> entries;
+        for (int i = 0; i < 12; ++i)
+            entries << AlbumEntry{1, 22000 + i, QStringLiteral("图集 %1").arg(i).toUtf8(), "/p.jpg"};
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; " + settings + " }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries(entries);
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QTRY_COMPARE(view->property("count").toInt(), 12);
+
+        QList<QQuickItem *> rings;
+        QTRY_VERIFY((rings.clear(), findAll(view, QStringLiteral("tilePlaceholderRing"), &rings), rings.size() == 12));
+        const qreal tileWidth = grid->property("tileWidth").toReal();
+        const qreal tileHeight = grid->property("tileHeight").toReal();
+        for (QQuickItem *ring : std::as_const(rings)) {
+            QQuickItem *box = ring->parentItem();
+            QCOMPARE(box->objectName(), QStringLiteral("tilePlaceholder"));
+            QCOMPARE(box->height(), boxHeight);
+            QCOMPARE(box->width(), tileWidth);
+            QCOMPARE(box->y() + box->height() / 2, tileHeight / 2);
+            QVERIFY(ring->isVisible());
+            QVERIFY(ring->property("indeterminate").toBool());
+            QVERIFY(qAbs(ring->x() + ring->width() / 2 - box->width() / 2) <= 1);
+            QVERIFY(qAbs(ring->y() + ring->height() / 2 - box->height() / 2) <= 1);
+            QVERIFY(ring->width() > 0);
+        }
+        QList<QQuickItem *> built;
+        findAll(view, QStringLiteral("albumTile"), &built);
+        QCOMPARE(built.size(), 0);
+
+        // Built, the tiles replace their placeholders.
+        for (int i = 0; i < 10000; ++i) {
+            controller.step();
+            built.clear();
+            findAll(view, QStringLiteral("albumTile"), &built);
+            if (built.size() == 12)
+                break;
+        }
+        QCOMPARE(built.size(), 12);
+        QTRY_VERIFY((rings.clear(), findAll(view, QStringLiteral("tilePlaceholderRing"), &rings), rings.isEmpty()));
+    }
+
+    // Tile builds waiting their turn are capped at twice a screenful of covers: a grid that
+    // prepares far more cells than that builds them in turns, and every one gets built.
+    void waitingTileBuildsAreCapped()
+    {
+        struct Held : QQmlIncubationController {
+            void step() { incubateFor(2); }
+        } controller;
+        QQmlIncubationController *previous = m_engine->incubationController();
+        m_engine->setIncubationController(&controller);
+        auto restore = qScopeGuard([&] { m_engine->setIncubationController(previous); });
+        m_server.on(QStringLiteral("/q.jpg"), Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg"));
+        const int albums = 300;
+        QList<AlbumEntry> entries;
+        for (int i = 0; i < albums; ++i)
+            entries << AlbumEntry{1, 23000 + i, QStringLiteral("图集 %1").arg(i).toUtf8(), "/q.jpg"};
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        // Cells prepared twenty window heights ahead: far more cells than the cap.
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; preparedAhead: 20 * 400 }");
+        QQuickItem *grid = find("grid");
+        QVERIFY(grid);
+        const int limit = grid->property("buildLimit").toInt();
+        QCOMPARE(limit, 2 * AppGlobal::instance()->coverCountWholeScreen());
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries(entries);
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QTRY_COMPARE(view->property("count").toInt(), albums);
+        // The view makes the cells it prepares ahead through the same slices as the tiles.
+        auto *content = view->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        int most = 0;
+        bool queued = false;
+        QList<QQuickItem *> built;
+        for (int i = 0; i < 20000; ++i) {
+            controller.step();
+            most = qMax(most, grid->property("buildsWaiting").toInt());
+            if (i % 10 != 0)
+                continue;
+            QTest::qWait(1); // the view lays out and makes cells as frames come
+            int cells = 0;
+            int waitingTheirTurn = 0;
+            for (QQuickItem *cell : content->childItems()) {
+                if (!cell->property("buildGranted").isValid())
+                    continue;
+                ++cells;
+                waitingTheirTurn += cell->property("buildGranted").toBool() ? 0 : 1;
+            }
+            // Cells wait for a turn only while every turn is taken.
+            if (waitingTheirTurn > 0) {
+                queued = true;
+                QCOMPARE(grid->property("buildsWaiting").toInt(), limit);
+            }
+            built.clear();
+            findAll(view, QStringLiteral("albumTile"), &built);
+            if (cells == albums && built.size() == albums)
+                break;
+        }
+        QVERIFY(queued);
+        QCOMPARE(most, limit);
+        QCOMPARE(built.size(), albums);
+        QCOMPARE(grid->property("buildsWaiting").toInt(), 0);
+    }
+
+    // Pressing a tile shows at once that it was pressed; letting go takes the feedback away.
+    void pressedTileGivesFeedback()
+    {
+        m_server.on(QStringLiteral("/r.jpg"), Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg"));
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; deferTiles: false }");
+        QQuickItem *grid = find("grid");
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries({AlbumEntry{1, 24000, "按下", "/r.jpg"}});
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QList<QQuickItem *> tiles;
+        QTRY_VERIFY((tiles.clear(), findAll(view, QStringLiteral("albumTile"), &tiles), tiles.size() == 1));
+        QQuickItem *tile = tiles.first();
+        auto *feedback = tile->findChild<QQuickItem *>(QStringLiteral("tilePressFeedback"));
+        QVERIFY(feedback);
+        QVERIFY(!feedback->isVisible());
+        QSignalSpy pushed(RouteManager::instance(), &RouteManager::pushRequested);
+        const QPoint centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(feedback->isVisible() && feedback->opacity() > 0.1);
+        QCOMPARE(feedback->width(), tile->width());
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(!feedback->isVisible());
+        QCOMPARE(pushed.count(), 1);
     }
 
     // A tile whose cover failed still opens its album wherever it is tapped, the broken-image

@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestCatalogue : public QObject
@@ -366,6 +367,168 @@ private slots:
             QVERIFY2(cells <= shape.width + 1 && cells >= 0.9 * shape.width,
                      qPrintable(QStringLiteral("%1: %2 cells of %3 px").arg(where).arg(expected).arg(cellWidthOf(view))));
         }
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+    }
+
+    // A model's works and search results build every tile at once; the category list builds
+    // them in later frame slots behind the placeholder.
+    void gridsBuildTheirTilesAsTheirListSays_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<bool>("deferred");
+        const QVariantMap category = ClassifyGuideData::instance()->categories("XiuRen").first().toMap();
+        const QVariantMap model = ModelData::instance()->models("XiuRen").at(1).toMap();
+        QTest::addRow("category albums")
+            << "/ImageCoverUpGlidePage"
+            << QVariantMap{{"type", category.value("type")}, {"typeName", category.value("typeName")}} << true;
+        QTest::addRow("model works")
+            << "/ModelWorksPage"
+            << QVariantMap{{"id", model.value("id")}, {"name", model.value("name")}, {"headImageUrl", model.value("headImageUrl")}}
+            << false;
+        QTest::addRow("search results") << "/SearchResultPage" << QVariantMap{{"text", model.value("name")}} << false;
+    }
+
+    void gridsBuildTheirTilesAsTheirListSays()
+    {
+        QFETCH(QString, route);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(bool, deferred);
+        QQuickItem *screen = open(route, arguments);
+        QVERIFY(screen);
+        QObject *grid = nullptr;
+        QTRY_VERIFY((grid = m_app.find(QStringLiteral("albumGrid"), screen)));
+        QCOMPARE(grid->property("deferTiles").toBool(), deferred);
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QVERIFY(view);
+        // The moment the first cells are made, a grid that does not defer shows its tiles
+        // built, with no placeholder.
+        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view) || m_app.find(QStringLiteral("tilePlaceholderRing"), view));
+        if (!deferred) {
+            QVERIFY(!m_app.find(QStringLiteral("tilePlaceholderRing"), view));
+            QVERIFY(m_app.find(QStringLiteral("albumTile"), view));
+        }
+        QTRY_VERIFY(m_app.find(QStringLiteral("albumTile"), view));
+        RouteManager::instance()->pop();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+    }
+
+    // The card grids keep their margins: the model directory 10 pixels round its cards, the
+    // favourite models and categories 8 at the sides, all 5 between two cards; in a wide and
+    // in a tall window.
+    void cardGridsKeepTheirMargins_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<qreal>("side");
+        QTest::addColumn<qreal>("top"); // -1: not given
+        QTest::addColumn<QSize>("window");
+        for (const QSize window : {QSize(1800, 960), QSize(600, 960)}) {
+            const QString shape = window.width() > window.height() ? QStringLiteral("wide") : QStringLiteral("tall");
+            QTest::addRow("model directory, %s", qPrintable(shape))
+                << "/ModelMainPage" << -1 << "modelGrid" << "modelCardFace" << 10.0 << 10.0 << window;
+            QTest::addRow("favourite models, %s", qPrintable(shape))
+                << "/CollectMainPage" << 1 << "modelGrid" << "modelCardFace" << 8.0 << -1.0 << window;
+            QTest::addRow("favourite categories, %s", qPrintable(shape))
+                << "/CollectMainPage" << 2 << "collectAlbumGrid" << "collectAlbumFace" << 8.0 << -1.0 << window;
+        }
+    }
+
+    void cardGridsKeepTheirMargins()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, tab);
+        QFETCH(QString, grid);
+        QFETCH(QString, face);
+        QFETCH(qreal, side);
+        QFETCH(qreal, top);
+        QFETCH(QSize, window);
+        const auto restore = qScopeGuard([this] {
+            m_app.resize(1600, 900);
+            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+            QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        });
+        m_app.resize(window.width(), window.height());
+        // Two favourites of each kind in the mirrors, which the tabs draw at once.
+        const QVariantList models = ModelData::instance()->models("XiuRen");
+        user()->setCollectModelList({models.at(0), models.at(1)});
+        const QVariantList categories = ClassifyGuideData::instance()->categories("XiuRen");
+        QVariantList albums;
+        for (int i = 0; i < 2; ++i) {
+            const QVariantMap category = categories.at(i).toMap();
+            albums << QVariantMap{{"type", category.value("type")}, {"type_name", category.value("typeName")}};
+        }
+        user()->setCollectAlbumList(albums);
+
+        QQuickItem *screen = open(route);
+        QVERIFY(screen);
+        if (tab >= 0)
+            m_app.find("collectTabs", screen)->setProperty("currentIndex", tab);
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = findGrid(screen, grid)) && view->isVisible() && view->width() > 0);
+        auto *page = qobject_cast<QQuickItem *>(view->parentItem());
+        QVERIFY(page);
+        QList<QQuickItem *> faces;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *node) {
+            for (QQuickItem *child : node->childItems()) {
+                if (child->objectName() == face)
+                    faces << child;
+                collect(child);
+            }
+        };
+        QTRY_VERIFY((faces.clear(), collect(view), faces.size() >= 2));
+        // Reading order: the first two cards of the first row.
+        std::sort(faces.begin(), faces.end(), [&](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToItem(page, QPointF(0, 0));
+            const QPointF pb = b->mapToItem(page, QPointF(0, 0));
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        const QRectF first = faces.at(0)->mapRectToItem(page, QRectF(0, 0, faces.at(0)->width(), faces.at(0)->height()));
+        const QRectF second = faces.at(1)->mapRectToItem(page, QRectF(0, 0, faces.at(1)->width(), faces.at(1)->height()));
+        const int columns = columnsOf(view);
+        QCOMPARE(first.left(), side);
+        QCOMPARE(second.left() - first.right(), 5.0);
+        // A full row of cards ends `side` from the right edge.
+        QCOMPARE(side + columns * first.width() + (columns - 1) * 5.0 + side, page->width());
+        if (top >= 0)
+            QCOMPARE(first.top(), top);
+    }
+
+    // The favourites' tab indicator is as wide as the selected tab's label.
+    void favouriteTabIndicatorIsAsWideAsItsLabel()
+    {
+        QQuickItem *screen = open("/CollectMainPage");
+        QVERIFY(screen);
+        QObject *tabs = m_app.find("collectTabs", screen);
+        for (int i = 0; i < 3; ++i) {
+            tabs->setProperty("currentIndex", i);
+            QQuickItem *tab = tabAt(tabs, i);
+            QVERIFY(tab);
+            QQuickItem *label = tab->property("contentItem").value<QQuickItem *>();
+            QList<QQuickItem *> shown;
+            const std::function<void(QQuickItem *)> collect = [&](QQuickItem *node) {
+                if (node->objectName() == QLatin1String("collectTabIndicator") && node->isVisible())
+                    shown << node;
+                for (QQuickItem *child : node->childItems())
+                    collect(child);
+            };
+            QTRY_VERIFY((shown.clear(), collect(qobject_cast<QQuickItem *>(tabs)), shown.size() == 1));
+            QQuickItem *indicator = shown.first();
+            QVERIFY(tab->isAncestorOf(indicator));
+            QCOMPARE(indicator->width(), label->implicitWidth());
+            QVERIFY(indicator->width() < tab->width());
+            // Centred under the label.
+            const qreal labelCentre = label->mapToItem(tab, QPointF(label->width() / 2, 0)).x();
+            QVERIFY(qAbs(indicator->mapToItem(tab, QPointF(indicator->width() / 2, 0)).x() - labelCentre) <= 1);
+        }
+        // No other indicator (the style's own, as wide as the button) is drawn.
+        auto *row = tabs->property("contentItem").value<QQuickItem *>();
+        QVERIFY(row);
+        auto *highlight = row->property("highlightItem").value<QQuickItem *>();
+        QVERIFY(!highlight || highlight->childItems().isEmpty());
         RouteManager::instance()->pop();
         QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
     }

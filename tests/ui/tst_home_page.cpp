@@ -275,6 +275,29 @@ private slots:
         QVERIFY2(found, qPrintable(firstLine));
     }
 
+    // A banner card's title sits 0.01 x H above the card's bottom edge and as far in from its
+    // left edge.
+    void bannerTitlesKeepTheirPlace()
+    {
+        QList<QQuickItem *> titles;
+        QTRY_VERIFY((titles.clear(), findAllIn(feed(0), QStringLiteral("bannerTitle"), &titles), !titles.isEmpty()));
+        const qreal gap = 0.01 * m_window->height();
+        auto *dots = qobject_cast<QQuickItem *>(find(QStringLiteral("bannerDots")));
+        auto *banner = qobject_cast<QQuickItem *>(find(QStringLiteral("homeBanner")));
+        QVERIFY(dots && banner);
+        const QRectF dotsArea = dots->mapRectToItem(banner, QRectF(0, 0, dots->width(), dots->height()));
+        for (QQuickItem *title : std::as_const(titles)) {
+            QQuickItem *card = title->parentItem();
+            QCOMPARE(card->height() - (title->y() + title->height()), gap);
+            QCOMPARE(title->x(), gap);
+            // No title runs under the dots (the current card stands over them).
+            const QRectF drawn = title->mapRectToItem(
+                banner, QRectF(0, 0, qMin(title->width(), title->property("paintedWidth").toReal()), title->height()));
+            if (title->isVisible() && drawn.right() > 0 && drawn.left() < banner->width())
+                QVERIFY2(!drawn.intersects(dotsArea), qPrintable(title->property("text").toString()));
+        }
+    }
+
     // The statistics card has no cover: nothing asks the image server for the bare cover
     // address, a request that could only end in 404.
     void noRequestForAnEmptyCoverPath()

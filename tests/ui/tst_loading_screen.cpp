@@ -15,6 +15,7 @@
 #include "upgrade.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -131,6 +132,83 @@ private slots:
         auto *list = m_app.find(QStringLiteral("imageServerList"));
         QVERIFY(list);
         QCOMPARE(list->property("visible").toBool(), false);
+        // A screen reader reads the failure and the slogan, though the screen is made of
+        // plain items.
+        QObject *errorLine = m_app.find(QStringLiteral("errorLine"));
+        QCOMPARE(AccessibleReading::name(errorLine), controller->errorText());
+        QCOMPARE(AccessibleReading::role(errorLine), QAccessible::StaticText);
+        QObject *slogan = m_app.find(QStringLiteral("sloganLine"));
+        QCOMPARE(AccessibleReading::name(slogan), slogan->property("text").toString());
+        QCOMPARE(AccessibleReading::role(slogan), QAccessible::StaticText);
+        QCOMPARE(AccessibleReading::name(m_app.find(QStringLiteral("productName"))), QStringLiteral("Fotarium"));
+    }
+
+    // The long update notice with the site's address wraps in a narrow window instead of
+    // running past both edges; in a wide one it stays on one line.
+    void statusLineWrapsWhereTheWindowIsNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wraps");
+        QTest::addRow("narrowest") << 500 << true;
+        QTest::addRow("600 wide") << 600 << true;
+        QTest::addRow("wide") << 1800 << false;
+    }
+
+    void statusLineWrapsWhereTheWindowIsNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wraps);
+        const auto restore = qScopeGuard([this] {
+            m_app.resize(1800, 960);
+            Upgrade::instance()->reset();
+        });
+        m_app.resize(width, 960);
+        FotariumServer newer;
+        newer.setConfig(QJsonObject{{"server_info", QJsonObject{{"version", "2.0.0"}, {"notice", ""}}}});
+        QVERIFY2(newer.start(), qPrintable(newer.error()));
+        LoadDataPageController *controller = runLoadingScreen(newer.baseUrl());
+        QVERIFY(controller);
+        QVERIFY(controller->statusText().startsWith(QStringLiteral("需要更新版本才能继续使用")));
+        auto *line = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("statusLine")));
+        QVERIFY(line);
+        QTRY_COMPARE(line->property("lines").toStringList().join(QString()).remove(QLatin1Char(' ')),
+                     controller->statusText().remove(QLatin1Char(' ')));
+        const QStringList lines = line->property("lines").toStringList();
+        QCOMPARE(lines.size() > 1, wraps);
+        QVERIFY2(line->property("widestLine").toReal() <= line->width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2").arg(line->property("widestLine").toReal()).arg(line->width())));
+        // The line takes the height of all its lines, and stays inside the window.
+        QTRY_VERIFY(line->height() >= lines.size() * line->property("lineHeight").toReal());
+        const QRectF box = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        QVERIFY(box.left() >= 0 && box.right() <= width);
+        // A screen reader reads it whole.
+        QCOMPARE(AccessibleReading::name(line), controller->statusText());
+    }
+
+    // The image-server cards scale with the window height, as the rest of the screen does.
+    void imageServerCardsScaleWithTheWindow_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addRow("960 high") << 960;
+        QTest::addRow("1200 high") << 1200;
+    }
+
+    void imageServerCardsScaleWithTheWindow()
+    {
+        QFETCH(int, height);
+        const auto restore = qScopeGuard([this] { m_app.resize(1800, 960); });
+        m_app.resize(1800, height);
+        QTRY_COMPARE(m_app.window()->height(), height);
+        LoadDataPageController *controller = runLoadingScreen(m_server.baseUrl());
+        QVERIFY(controller);
+        controller->setNoticeOpen(false);
+        QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_0")));
+        QObject *card = m_app.find(QStringLiteral("imageServer_0"));
+        QObject *name = m_app.find(QStringLiteral("imageServerName"), card);
+        QObject *tip = m_app.find(QStringLiteral("imageServerTip"), card);
+        QVERIFY(name && tip);
+        QVERIFY(qAbs(name->property("font").value<QFont>().pixelSize() - height * 0.02) < 1);
+        QVERIFY(qAbs(tip->property("font").value<QFont>().pixelSize() - height * 0.016) < 1);
     }
 
     void forcedUpdateStopsAtTheUpdateDialog()

@@ -197,6 +197,82 @@ private slots:
         }
     }
 
+    // The title stands in the middle of the bar, however many buttons each end holds, and
+    // never under one of them: where the room beside seven buttons is too small for the
+    // middle, it moves just clear of them.
+    void titleIsCentredOnTheBar_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("centred");
+        QTest::addRow("wide, seven buttons at the end") << QSize(1800, 960) << true;
+        QTest::addRow("just wide enough for them") << QSize(960, 960) << false;
+        QTest::addRow("tall, one button at each end") << QSize(900, 960) << true;
+        QTest::addRow("narrowest") << QSize(500, 960) << true;
+    }
+
+    void titleIsCentredOnTheBar()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, centred);
+        const auto restore = qScopeGuard([this] { m_app.resize(1800, 960); });
+        m_app.resize(window.width(), window.height());
+        QQuickItem *frame = openFrame();
+        QVERIFY(frame);
+        auto *bar = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("appBar"), frame));
+        auto *title = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("titleButton"), frame));
+        QVERIFY(bar && title);
+        const bool wide = window.width() >= window.height();
+        QTRY_COMPARE(m_app.find(QStringLiteral("action_group"), frame) != nullptr, wide);
+        QTRY_COMPARE(bar->width(), qreal(window.width()));
+        const auto centre = [&] { return title->mapToItem(bar, QPointF(title->width() / 2, 0)).x(); };
+        if (centred) {
+            QTRY_VERIFY2(qAbs(centre() - bar->width() / 2) <= 1,
+                         qPrintable(QStringLiteral("title centre at %1 in a bar %2 wide").arg(centre()).arg(bar->width())));
+        } else {
+            // Up to the first of the buttons at the end (less the row's spacing).
+            auto *first = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("action_group"), frame));
+            const auto gap = [&] {
+                return first->mapToItem(bar, QPointF(0, 0)).x() - title->mapToItem(bar, QPointF(title->width(), 0)).x();
+            };
+            QTRY_VERIFY2(gap() >= 0 && gap() <= 8, qPrintable(QString::number(gap())));
+            QVERIFY(centre() < bar->width() / 2);
+        }
+        const QRectF titleBox = title->mapRectToItem(bar, QRectF(0, 0, title->width(), title->height()));
+        QCOMPARE(title->width(), title->implicitWidth()); // nothing cut
+        QStringList buttons{QStringLiteral("userCentreButton"), QStringLiteral("endDrawerButton")};
+        for (const char *icon : {"group", "grid", "search", "note_edit", "fullscreen", "download", "web"})
+            buttons << QStringLiteral("action_") + QLatin1String(icon);
+        for (const QString &name : buttons) {
+            auto *button = qobject_cast<QQuickItem *>(m_app.find(name, frame));
+            if (!button || !button->isVisible())
+                continue;
+            const QRectF box = button->mapRectToItem(bar, QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(!titleBox.intersects(box), qPrintable(name));
+        }
+    }
+
+    // The end drawer belongs to windows higher than wide: widening the window with the drawer
+    // open closes it, and narrowing it again does not bring it back by itself.
+    void endDrawerClosesWhenTheWindowTurnsWide()
+    {
+        const auto restore = qScopeGuard([this] { m_app.resize(1800, 960); });
+        m_app.resize(900, 960);
+        QQuickItem *frame = openFrame();
+        QVERIFY(frame);
+        QObject *panel = m_app.find(QStringLiteral("endDrawerPanel"), frame);
+        QVERIFY(panel);
+        QTRY_VERIFY(m_app.find(QStringLiteral("endDrawerButton"), frame)->property("visible").toBool());
+        QVERIFY(m_app.click(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("endDrawerButton"), frame))));
+        QTRY_COMPARE(panel->property("position").toReal(), 1.0);
+
+        m_app.resize(1800, 960);
+        QTRY_VERIFY(!panel->property("visible").toBool());
+        QCOMPARE(panel->property("interactive").toBool(), false);
+        m_app.resize(900, 960);
+        QTest::qWait(400);
+        QVERIFY(!panel->property("visible").toBool());
+    }
+
     // Every app-bar button, icon-only ones included, has a name a screen reader reads.
     void appBarButtonsHaveAccessibleNames()
     {

@@ -169,6 +169,9 @@ private slots:
         QTest::addRow("box cleared, spaces dropped") << QStringLiteral("Ab 1 2") << true << QStringLiteral("Ab12") << false;
         QTest::addRow("25 characters kept to 20")
             << QStringLiteral("一二三四五六七八九十abcdefghijklmno") << false << QStringLiteral("一二三四五六七八九十abcdefghij") << true;
+        const QString nineteen = QStringLiteral("一二三四五六七八九十一二三四五六七八九");
+        const QString blossom = QString::fromUtf8("\xF0\x9F\x8C\xB8");
+        QTest::addRow("emoji as the 20th character sent whole") << nineteen + blossom + "xy" << false << nineteen + blossom << true;
     }
 
     void requestCarriesTheTypedTextAndOrder()

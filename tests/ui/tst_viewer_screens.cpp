@@ -44,11 +44,20 @@ class TestViewerScreens : public QObject
 {
     Q_OBJECT
 
+public slots:
+    // Where the thumbnail grid stands the moment its drawer reports itself open.
+    void noteThumbnailOffset()
+    {
+        m_thumbnailOffsetAtOpened = m_thumbnailGrid->property("contentY").toReal() - m_thumbnailGrid->property("originY").toReal();
+    }
+
 private:
     AppHarness m_app;
     FotariumServer m_server;
     QVariantMap m_album;       // the newest album
     int m_albumImages = 0;
+    QQuickItem *m_thumbnailGrid = nullptr;
+    qreal m_thumbnailOffsetAtOpened = -1;
     QElapsedTimer m_clock;     // timestamps of hand-made pointer events
     QVariantMap m_restricted;  // an album of the "Limit" categories
 
@@ -576,6 +585,54 @@ private slots:
             click(m_app.find(QStringLiteral("zoomBackButton")));
             QTRY_VERIFY_WITH_TIMEOUT(!m_app.find(QStringLiteral("zoomImage")), 3000);
         }
+    }
+
+    // The thumbnail grid is scrolled to the current image 50 ms after the drawer starts to
+    // open, so it already stands there while the drawer slides in: by the time the drawer
+    // is fully open nothing moves any more.
+    void thumbnailDrawerStandsAtTheImageWhileItSlidesIn()
+    {
+        // An album long enough for the grid to scroll to its last image.
+        QVariantMap album;
+        int images = 0;
+        const QJsonObject newest = post("/MostNewImage", {{"startIndex", 0}, {"requestCount", 30}});
+        const auto list = AesEncrypt::decryptJson(newest.value("data").toObject().value("list").toString());
+        QVERIFY(list && list->isArray());
+        for (const QJsonValue entry : list->toArray()) {
+            const QJsonObject a = entry.toObject();
+            const QJsonObject urls = post("/Image/ImageUrl", {{"account", kAccount}, {"type", a.value("type").toInt()},
+                                                              {"imageId", a.value("imageId").toInt()}, {"fromMem", true}});
+            images = int(AesEncrypt::decryptJson(urls.value("data").toString())->toArray().size());
+            if (images >= 24) {
+                album = QVariantMap{{"type", a.value("type").toInt()}, {"imageId", a.value("imageId").toInt()},
+                                    {"title", a.value("title").toString()}, {"coverUrl", a.value("coverUrl").toString()}};
+                break;
+            }
+        }
+        QVERIFY2(!album.isEmpty(), "no album of 24 images or more among the newest");
+        QQuickItem *screen = openAlbum(album, QSize(600, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<PortraitBrowseBigImageController>(screen);
+        QTRY_COMPARE(c->imageCount(), images);
+        const int index = images - 4;
+        c->jumpToPage(index);
+        QTRY_COMPARE(c->currentIndex(), index);
+
+        QObject *drawer = m_app.find(QStringLiteral("thumbnailDrawer"));
+        m_thumbnailGrid = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("thumbnailGrid")));
+        QVERIFY(drawer && m_thumbnailGrid);
+        QVERIFY(connect(drawer, SIGNAL(opened()), this, SLOT(noteThumbnailOffset())));
+        m_thumbnailOffsetAtOpened = -1;
+        click(m_app.find(QStringLiteral("switchPageButton")));
+        QTRY_VERIFY(m_thumbnailOffsetAtOpened >= 0);
+        const qreal expected = qMin(c->thumbnailOffset(index, 960),
+                                    m_thumbnailGrid->property("contentHeight").toReal() - m_thumbnailGrid->height());
+        QVERIFY(expected > 200);
+        QCOMPARE(m_thumbnailOffsetAtOpened, expected);
+        QTest::qWait(100);
+        QCOMPARE(m_thumbnailGrid->property("contentY").toReal() - m_thumbnailGrid->property("originY").toReal(), expected);
+        disconnect(drawer, SIGNAL(opened()), this, SLOT(noteThumbnailOffset()));
+        RouteManager::instance()->pop();
     }
 
     void portraitViewerShowsImagesPlaysAndSaves()

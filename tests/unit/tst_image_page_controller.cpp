@@ -315,19 +315,21 @@ private slots:
             QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
     }
 
-    // The very first answer cannot be read: the feed shows the failure (not an empty grid that
-    // looks like a feed without albums), and a retry that gets a good answer shows the albums.
-    void unreadableFirstRecommendationShowsTheFailure_data()
+    // The very first answer cannot be read: the failure is only logged and the feed stays
+    // an empty list (no error page, so the banner above it stays); the next refresh that gets
+    // a good answer shows the albums.
+    void unreadableFirstRecommendationLeavesAnEmptyFeed_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addRow("decrypts to an array, not a string")
             << answerWithData(encrypt(R"([{"type":1,"imageId":2,"title":"t","coverUrl":"/c"}])"));
         QTest::addRow("decrypts to no JSON") << answerWithData(encrypt("[[["));
+        QTest::addRow("decrypts to plain text") << answerWithData(encrypt("not json at all"));
         QTest::addRow("inner string not JSON") << answerWithData(encrypt("\"[{\\\"type\\\":1,\""));
         QTest::addRow("inner array holds no albums") << answerWithData(encrypt("\"[1,2]\""));
     }
 
-    void unreadableFirstRecommendationShowsTheFailure()
+    void unreadableFirstRecommendationLeavesAnEmptyFeed()
     {
         QFETCH(QByteArray, answer);
         LoopbackHttpServer server;
@@ -336,8 +338,9 @@ private slots:
         ImageHomeRandomCommendPageController commend;
         commend.loadDataAsync();
         QVERIFY(QTest::qWaitFor([&] { return commend.model()->status() != AlbumListModel::Loading; }, 5000));
-        QCOMPARE(commend.model()->status(), AlbumListModel::Error);
-        QVERIFY(commend.model()->errorText().startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(commend.model()->status(), AlbumListModel::Ready);
+        QCOMPARE(commend.model()->count(), 0);
+        QVERIFY(commend.model()->errorText().isEmpty());
 
         const QJsonArray albums{QJsonObject{{"type", 1}, {"imageId", 5}, {"title", "甲"}, {"coverUrl", "/1/5/cover.jpg"}}};
         const QByteArray inner = QJsonDocument(albums).toJson(QJsonDocument::Compact);

@@ -2,6 +2,7 @@
 // positions and durations of a pass, and one real pass with its pause and jump back.
 #include "integral_curve.h"
 #include "marquee_controller.h"
+#include "stepped_animation_driver.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -116,6 +117,62 @@ private slots:
         marquee.setText(QStringLiteral("通知通知通知通知"));
         QVERIFY(qAbs(marquee.textWidth() - 4 * shortWidth) < 2);
         QCOMPARE(marquee.passLength(), marquee.textWidth() + 100);
+    }
+
+    // The strip moves on the animation clock: one step per frame, at the frame's time, so a
+    // 120 Hz display gets 120 steps a second (not the 62 of a 16 ms timer, out of step with
+    // the frames); nothing moves between frames; a phase that ends inside a frame hands over to the next at the exact
+    // moment, so the pass reaches its end on time.
+    void movesOnceAFrameAtTheFramesTime_data()
+    {
+        QTest::addColumn<int>("frameMs");
+        QTest::addRow("60 Hz") << 16;
+        QTest::addRow("120 Hz") << 8;
+    }
+
+    void movesOnceAFrameAtTheFramesTime()
+    {
+        QFETCH(int, frameMs);
+        SteppedAnimationDriver clock;
+        MarqueeController marquee;
+        marquee.setText(QStringLiteral("服务器通知: 新的写真已经上线"));
+        const MarqueeController::Layout l = marquee.layoutFor(marquee.textWidth());
+        marquee.setAttached(true);
+        marquee.start();
+        QCOMPARE(marquee.offset(), l.startPosition);
+        int moves = 0;
+        connect(&marquee, &MarqueeController::offsetChanged, this, [&] { ++moves; });
+        QTest::qWait(100);
+        QCOMPARE(moves, 0);
+
+        // The acceleration phase, frame by frame, each at the position of the frame's time.
+        int now = 0;
+        while (now + frameMs < MarqueeController::kAccelerationMs) {
+            clock.step(frameMs);
+            now += frameMs;
+            // At most one step a frame (the curve's table may leave two frames on one value).
+            QVERIFY(moves <= now / frameMs);
+            const qreal expected = l.startPosition
+                + (l.accelerationTarget - l.startPosition) * marquee.accelerationCurve().transform(double(now) / 1000.0);
+            QCOMPARE(marquee.offset(), expected);
+            QCOMPARE(marquee.phase(), MarqueeController::Accelerating);
+        }
+        // Across the hand-over: the linear phase counts from the end of the acceleration.
+        clock.step(frameMs);
+        now += frameMs;
+        QCOMPARE(marquee.phase(), MarqueeController::Linear);
+        const qreal linearSpeed = (l.linearTarget - l.accelerationTarget) / l.linearDurationMs;
+        QCOMPARE(marquee.offset(), l.accelerationTarget + linearSpeed * (now - MarqueeController::kAccelerationMs));
+
+        // The rest of the pass in whole frames ends at rest one pass further on, on time.
+        while (marquee.phase() != MarqueeController::Pausing && now < 60000) {
+            clock.step(frameMs);
+            now += frameMs;
+        }
+        QCOMPARE(marquee.offset(), l.decelerationTarget);
+        QVERIFY2(now >= l.totalDurationMs && now < l.totalDurationMs + frameMs,
+                 qPrintable(QStringLiteral("at rest after %1 ms of a %2 ms pass").arg(now).arg(l.totalDurationMs)));
+        marquee.stop();
     }
 
     // One real pass: jump to the start, the three phases with their targets and durations,

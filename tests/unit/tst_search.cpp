@@ -72,13 +72,33 @@ private slots:
         QTest::addRow("case, digits, symbols stay") << "AbC-12_%!" << "AbC-12_%!";
         QTest::addRow("25 characters cut to 20 first") << "abcdefghij klmnopqrstuvwxy" << "abcdefghijklmnopqrs";
         QTest::addRow("exactly 20") << "一二三四五六七八九十一二三四五六七八九十" << "一二三四五六七八九十一二三四五六七八九十";
+        const QString nineteen = QStringLiteral("一二三四五六七八九十一二三四五六七八九");
+        const QString blossom = QString::fromUtf8("\xF0\x9F\x8C\xB8"); // one character, two UTF-16 units
+        QTest::addRow("emoji as the 20th character stays whole") << nineteen + blossom + "x" << nineteen + blossom;
+        QTest::addRow("emoji as the 21st character is cut whole") << nineteen + "十" + blossom << nineteen + "十";
+        QTest::addRow("twenty emoji of twenty-one") << blossom.repeated(21) << blossom.repeated(20);
+        const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"); // two code points, one flag
+        QTest::addRow("flag across the cut is left out") << nineteen + flag << nineteen;
+        const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // thumbs up, skin tone
+        QTest::addRow("emoji with skin tone across the cut") << nineteen + thumb << nineteen;
+        QTest::addRow("flag within the limit stays") << QStringLiteral("旗") + flag << QStringLiteral("旗") + flag;
     }
 
     void inputRules()
     {
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        QCOMPARE(SearchPageController::filterInput(typed), kept);
+        const QString filtered = SearchPageController::filterInput(typed);
+        QCOMPARE(filtered, kept);
+        // Whole characters only: no surrogate without its partner.
+        for (qsizetype i = 0; i < filtered.size(); ++i) {
+            if (filtered.at(i).isHighSurrogate()) {
+                QVERIFY(i + 1 < filtered.size() && filtered.at(i + 1).isLowSurrogate());
+                ++i;
+            } else {
+                QVERIFY(!filtered.at(i).isLowSurrogate());
+            }
+        }
     }
 
     void checksBeforeASearch_data()

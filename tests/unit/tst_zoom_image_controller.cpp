@@ -1,6 +1,7 @@
 // The zoom view's rules: the opening state, clampOffset, the gesture update (scale limits,
 // focal point kept, edges), the glide's threshold and target, double tap across a pinch, and
 // the single tap that closes only once the double-tap time has passed.
+#include "stepped_animation_driver.h"
 #include "zoom_image_controller.h"
 
 #include <QSignalSpy>
@@ -247,6 +248,47 @@ private slots:
         const QPointF held = c.offset();
         c.advanceGlide(100);
         QCOMPARE(c.offset(), held);
+    }
+
+    // The glide runs on the animation clock, one step per frame at the frame's time: frames
+    // 8 ms apart (a 120 Hz display) move it exactly as the same steps taken by hand, and with
+    // no frame coming it stands still however long the wait.
+    void glideStepsWithTheFrames_data()
+    {
+        QTest::addColumn<int>("frameMs");
+        QTest::addRow("60 Hz") << 16;
+        QTest::addRow("120 Hz") << 8;
+    }
+
+    void glideStepsWithTheFrames()
+    {
+        QFETCH(int, frameMs);
+        SteppedAnimationDriver clock;
+        ZoomImageController c;
+        ZoomImageController byHand;
+        byHand.setManualTicks(true);
+        for (ZoomImageController *z : {&c, &byHand}) {
+            z->setViewSize(QSizeF(W, H));
+            z->handleOnScaleStart(QPointF(500, 400));
+            z->handleOnScaleEnd(QPointF(30, 20));
+            QVERIFY(z->gliding());
+        }
+        int moves = 0;
+        connect(&c, &ZoomImageController::transformChanged, this, [&] { ++moves; });
+        QTest::qWait(100);
+        QCOMPARE(c.offset(), QPointF(-500, -400));
+        QCOMPARE(moves, 0);
+        int frames = 0;
+        while (c.gliding() && frames < 1000) {
+            clock.step(frameMs);
+            byHand.advanceGlide(frameMs);
+            ++frames;
+            QCOMPARE(moves, frames);
+            QCOMPARE(c.offset(), byHand.offset());
+        }
+        QVERIFY(frames > 5);
+        QVERIFY(!c.gliding());
+        QVERIFY(!byHand.gliding());
     }
 
     void singleTapClosesAfterTheDoubleTapTime()

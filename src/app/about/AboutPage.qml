@@ -20,12 +20,14 @@ RoutePage {
         text: "加载中..."
     }
 
+    // The text's box fills the free height (its own inner margin is 16), then the version
+    // and a gap of 10 below it.
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 10
         visible: about.loaded
         spacing: 0
         MarkdownBox {
+            objectName: "aboutText"
             markdown: about.text
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -35,8 +37,10 @@ RoutePage {
             textFormat: Text.PlainText
             text: "版本号: " + Upgrade.appVersion
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
         }
-        Item { Layout.preferredHeight: 10 }
+        Item {
+            objectName: "aboutBottomGap"
+            Layout.preferredHeight: 10
+        }
     }
 }

@@ -16,9 +16,12 @@ Item {
     GridView {
         id: grid
         objectName: "collectAlbumGrid"
+        // As the favourite models: 8 pixels at the sides, 5 between two tiles (each cell holds
+        // its tile and the gap after it; the last column's gap reaches into the right margin).
+        readonly property real gap: 5
         anchors.fill: parent
         anchors.leftMargin: 8
-        anchors.rightMargin: 8
+        anchors.rightMargin: 8 - gap
         visible: !root.controller || !root.controller.albumsLoading
         clip: true
         model: UserManager.user.collectAlbumList
@@ -40,8 +43,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: String(modelData.type_name)
             Rectangle {
-                anchors.fill: parent
-                anchors.margins: 2.5
+                id: tileFace
+                objectName: "collectAlbumFace"
+                width: parent.width - grid.gap
+                height: parent.height - grid.gap
                 color: "#F8BBD0"
                 Label {
                     textFormat: Text.PlainText
@@ -56,7 +61,7 @@ Item {
                 }
             }
             MouseArea {
-                anchors.fill: parent
+                anchors.fill: tileFace
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.controller.openCategory(cell.modelData)
             }

@@ -8,6 +8,8 @@ import Fotarium
 ListView {
     id: list
     required property LoadDataPageController controller
+    // Sizes on this screen are shares of the window height.
+    property real windowHeight: 960
 
     model: controller.showServerList ? ServerInfo.imageServers : []
     clip: true
@@ -30,27 +32,30 @@ ListView {
             border.color: card.hovered ? ThemeProvider.primary : "transparent"
         }
         contentItem: RowLayout {
-            spacing: 16
+            spacing: list.windowHeight * 0.016
             IconImage {
                 source: "qrc:/Fotarium/assets/icons/image.svg"
                 color: card.enabled ? ThemeProvider.primary : "grey"
-                sourceSize: Qt.size(32, 32)
+                sourceSize: Qt.size(Math.round(list.windowHeight * 0.033), Math.round(list.windowHeight * 0.033))
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 Label {
+                    objectName: "imageServerName"
                     text: String(card.modelData.name)
                     textFormat: Text.PlainText
                     font.bold: true
-                    font.pixelSize: 18
+                    font.pixelSize: Math.max(1, list.windowHeight * 0.02)
                 }
                 RowLayout {
                     IconImage {
                         source: "qrc:/Fotarium/assets/icons/line.svg"
                         color: ThemeProvider.onSurface
-                        sourceSize: Qt.size(16, 16)
+                        sourceSize: Qt.size(Math.round(list.windowHeight * 0.017), Math.round(list.windowHeight * 0.017))
                     }
                     Label {
+                        objectName: "imageServerTip"
+                        font.pixelSize: Math.max(1, list.windowHeight * 0.016)
                         text: String(card.modelData.tip)
                         textFormat: Text.PlainText
                         opacity: 0.8
@@ -62,7 +67,7 @@ ListView {
             IconImage {
                 source: "qrc:/Fotarium/assets/icons/chevron_right.svg"
                 color: ThemeProvider.onSurface
-                sourceSize: Qt.size(24, 24)
+                sourceSize: Qt.size(Math.round(list.windowHeight * 0.025), Math.round(list.windowHeight * 0.025))
             }
         }
     }

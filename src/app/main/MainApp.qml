@@ -25,6 +25,7 @@ RoutePage {
         Material.foreground: ThemeProvider.onPrimary
         background: Rectangle { color: ThemeProvider.primary }
         RowLayout {
+            id: barRow
             anchors.fill: parent
             AppBarButton {
                 objectName: "userCentreButton"
@@ -32,20 +33,33 @@ RoutePage {
                 iconName: "person"
                 onClicked: userDrawer.open()
             }
-            Item { Layout.fillWidth: true }
-            ToolButton {
-                objectName: "titleButton"
-                text: "Fotarium" + controller.siteAddress
-                Accessible.name: text
-                font.pixelSize: 18
-                font.bold: true
-                font.capitalization: Font.MixedCase
-                icon.source: "qrc:/Fotarium/assets/icons/touch.svg"
-                icon.color: ThemeProvider.onPrimary
-                LayoutMirroring.enabled: true
-                onClicked: controller.openWebsite()
+            // The room between the buttons at the start and those at the end. The title stands
+            // in it centred on the whole bar, whatever the number of buttons at either end;
+            // only when the room is too small for that does it move off the centre (and,
+            // narrower still, cut its text), never over a button.
+            Item {
+                id: titleRoom
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitHeight: titleButton.implicitHeight
+                ToolButton {
+                    id: titleButton
+                    objectName: "titleButton"
+                    readonly property real barCentre: appBar.width / 2 - appBar.leftPadding - titleRoom.x
+                    width: Math.min(implicitWidth, titleRoom.width)
+                    height: titleRoom.height
+                    x: Math.max(0, Math.min(barCentre - width / 2, titleRoom.width - width))
+                    text: "Fotarium" + controller.siteAddress
+                    Accessible.name: text
+                    font.pixelSize: 18
+                    font.bold: true
+                    font.capitalization: Font.MixedCase
+                    icon.source: "qrc:/Fotarium/assets/icons/touch.svg"
+                    icon.color: ThemeProvider.onPrimary
+                    LayoutMirroring.enabled: true
+                    onClicked: controller.openWebsite()
+                }
             }
-            Item { Layout.fillWidth: true }
             Repeater {
                 model: frame.big ? actions : []
                 delegate: AppBarButton {
@@ -127,9 +141,16 @@ RoutePage {
         interactive: frame.valid && hostActive
     }
 
+    // Offered only in a window higher than wide: one that turns wide takes it away, open or not.
     EndDrawer {
         id: endDrawer
         interactive: frame.valid && !frame.big && hostActive
+    }
+    onBigChanged: {
+        if (big) {
+            endDrawer.openUnderneath = false
+            endDrawer.close()
+        }
     }
 
     BindEmailPrompt {

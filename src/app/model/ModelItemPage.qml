@@ -9,7 +9,10 @@ Item {
     objectName: "modelItemPage"
     property var models: []
     property bool showCount: true
+    // Round the grid: at the sides, and with showCount (the model directory) above and below.
     property real margin: 10
+    // Between two cards.
+    readonly property real gap: 5
     readonly property real windowHeight: Window.height > 0 ? Window.height : 960
     readonly property int columns: AppGlobal.modelColumns
     readonly property alias view: grid
@@ -22,10 +25,14 @@ Item {
     GridView {
         id: grid
         objectName: "modelGrid"
+        // Each cell holds its card and the gap after it (to its right and below it); the last
+        // column's gap reaches into the right margin, so the cards stand exactly `margin`
+        // from either side.
         anchors.fill: parent
         anchors.leftMargin: root.margin
-        anchors.rightMargin: root.margin
+        anchors.rightMargin: root.margin - root.gap
         anchors.topMargin: root.showCount ? root.margin : 0
+        bottomMargin: root.showCount ? Math.max(0, root.margin - root.gap) : 0
         clip: true
         model: root.models
         cellWidth: Math.max(1, width / root.columns)
@@ -50,8 +57,9 @@ Item {
 
             Rectangle {
                 id: card
-                anchors.fill: parent
-                anchors.margins: 2.5
+                objectName: "modelCardFace"
+                width: parent.width - root.gap
+                height: parent.height - root.gap
                 radius: 6
                 clip: true
                 color: Qt.lighter(ThemeProvider.primary, 1.8)
@@ -100,7 +108,7 @@ Item {
                 }
             }
             MouseArea {
-                anchors.fill: parent
+                anchors.fill: card
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.open(cell.modelData)
             }

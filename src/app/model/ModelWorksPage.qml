@@ -50,5 +50,7 @@ RoutePage {
         showTitles: true
         spacing: 5
         sideMargin: 8
+        // Every tile built at once, without the placeholder.
+        deferTiles: false
     }
 }

@@ -1,9 +1,12 @@
 #include "search_page_controller.h"
 
+#include "input_filter.h"
 #include "route_manager.h"
 #include "toast.h"
 #include "user.h"
 #include "user_manager.h"
+
+#include <QTextBoundaryFinder>
 
 SearchPageController::SearchPageController(QObject *parent) : QObject(parent)
 {
@@ -42,7 +45,19 @@ QStringList SearchPageController::popularWords()
 
 QString SearchPageController::filterInput(const QString &text)
 {
-    QString cut = text.left(kMaxInput);
+    // 20 characters, not UTF-16 units: an emoji is never cut in half (a lone surrogate would
+    // reach the history and the request). Nor is a character that several code points make
+    // (a flag, an emoji with its skin tone): the cut moves back to where it begins.
+    QString cut = InputFilter::limit(text, kMaxInput);
+    if (cut.size() < text.size()) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(cut.size());
+        if (!graphemes.isAtBoundary()) {
+            const qsizetype start = graphemes.toPreviousBoundary();
+            if (start > 0)
+                cut.truncate(start);
+        }
+    }
     QString out;
     out.reserve(cut.size());
     for (const QChar c : cut) {

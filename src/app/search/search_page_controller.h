@@ -2,8 +2,8 @@
 // The search screen: the typed text with its input rules, the order choice, the search
 // history and the popular searches.
 //
-// Input rules, applied to every change in this order: the text is cut to 20 characters, then
-// white space is removed. A search needs at least 2 characters (UTF-16 code units); it goes
+// Input rules, applied to every change in this order: the text is cut to 20 characters (code
+// points, never inside a character a person sees), then white space is removed. A search needs at least 2 characters (UTF-16 code units); it goes
 // into the history only when the history does not hold it yet.
 
 #include <QObject>

@@ -37,6 +37,21 @@ Item {
     readonly property real tileWidth: Math.max(1, cellWidth - spacing)
     readonly property real tileHeight: tileWidth * 1.5
 
+    // Tiles are built in later frame slots when deferTiles is set (the placeholder, a ring in
+    // a box placeholderHeight high, stands in until then). At most twice a screenful of covers
+    // wait to be built at a time; the cells after them wait their turn, in the order they
+    // were made (reading order), and a cell that leaves the view gives its turn up.
+    readonly property int buildLimit: 2 * AppGlobal.coversPerScreen
+    property int buildsWaiting: 0
+    // The cells waiting for a turn, first come first.
+    property var turnQueue: []
+    onBuildLimitChanged: handOutTurns()
+
+    function handOutTurns() {
+        while (buildsWaiting < buildLimit && turnQueue.length > 0)
+            turnQueue.shift().takeTurn()
+    }
+
     // The user pulled the grid down at its top and let go.
     signal pulledDown()
     // The failure form's "重试" was pressed (shown for a list that is not paged when canRetry).
@@ -135,15 +150,69 @@ Item {
                 priority: cell.inView ? CacheRequest.High : CacheRequest.Low
             }
 
-            // Under the tile until it shows its cover (while the tile is built, while its cover
-            // waits for a download slot, under the broken-image sign): a still shape, nothing
-            // that animates.
+            // Whether this cell's tile may be built now, and whether it holds one of the
+            // grid's turns (from its grant until the tile is built or the cell goes).
+            property bool buildGranted: !root.deferTiles
+            property bool holdsTurn: false
+            property bool queued: false
+            function takeTurn() {
+                queued = false
+                if (buildGranted)
+                    return
+                if (root.buildsWaiting >= root.buildLimit) {
+                    queued = true
+                    root.turnQueue.push(cell)
+                    return
+                }
+                buildGranted = true
+                if (loader.status === Loader.Ready || loader.status === Loader.Error)
+                    return // built at once
+                holdsTurn = true
+                root.buildsWaiting += 1
+            }
+            function giveTurnBack() {
+                if (!holdsTurn)
+                    return
+                holdsTurn = false
+                root.buildsWaiting -= 1
+                root.handOutTurns()
+            }
+            Component.onCompleted: if (root.deferTiles) takeTurn()
+            Component.onDestruction: {
+                if (queued) {
+                    const at = root.turnQueue.indexOf(cell)
+                    if (at >= 0)
+                        root.turnQueue.splice(at, 1)
+                }
+                giveTurnBack()
+            }
+
+            // Under a built tile that shows no cover (waiting for it, or the broken-image sign).
             Rectangle {
                 width: root.tileWidth
                 height: root.tileHeight
                 radius: 4
                 color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
-                visible: !cell.isFooter && !(loader.item && loader.item.showsCover)
+                visible: !cell.isFooter && loader.status === Loader.Ready && !(loader.item && loader.item.showsCover)
+            }
+
+            // The placeholder while the tile is built: a ring centred in a box of the grid's
+            // placeholder height (the loader is the box), itself centred on the tile, where the
+            // cover's ring will be.
+            Loader {
+                objectName: "tilePlaceholder"
+                active: root.deferTiles && !cell.isFooter && loader.status !== Loader.Ready
+                width: root.tileWidth
+                height: root.placeholderHeight
+                y: (root.tileHeight - height) / 2
+                sourceComponent: ProgressRing {
+                    objectName: "tilePlaceholderRing"
+                    width: Math.min(200, root.placeholderHeight, root.tileWidth, root.tileHeight) * 0.4
+                    height: width
+                    x: (root.tileWidth - width) / 2
+                    y: (root.placeholderHeight - height) / 2
+                    indeterminate: true
+                }
             }
 
             Loader {
@@ -151,7 +220,9 @@ Item {
                 width: root.tileWidth
                 height: root.tileHeight
                 asynchronous: root.deferTiles
+                active: cell.buildGranted
                 sourceComponent: cell.isFooter ? footerCell : albumTile
+                onStatusChanged: if (status === Loader.Ready || status === Loader.Error) cell.giveTurnBack()
             }
 
             // A bare item round the cover: no control, no ripple; a tap opens the album.
@@ -172,6 +243,7 @@ Item {
                         root.albumModel.openAlbum(cell.index)
                     }
                     TapHandler {
+                        id: tap
                         onTapped: parent.open()
                     }
                     CoverTileFace {
@@ -180,6 +252,20 @@ Item {
                         title: cell.title
                         download: coverDownload
                         showTitle: root.showTitles
+                        // A cover in view that waits for a free download slot shows its ring
+                        // too; one prepared below the view makes none until it is on its way.
+                        ringWhileWaiting: cell.inView
+                    }
+                    // Feedback while the tile is pressed: the tile darkens (lightens in the
+                    // dark theme) under the finger.
+                    Rectangle {
+                        objectName: "tilePressFeedback"
+                        anchors.fill: parent
+                        radius: 4
+                        color: ThemeProvider.onSurface
+                        opacity: tap.pressed ? 0.16 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 90 } }
                     }
                 }
             }

@@ -5,7 +5,7 @@ import Fotarium
 
 // The cover tile of an album, given the download of its cover (see ImageCoverItem, which
 // fetches its own): the cover from the disk cache (a progress ring while it downloads, the
-// broken-image sign when it cannot be had; a grid draws a still placeholder under it until the
+// broken-image sign when it cannot be had; a grid draws a faint backdrop under it until the
 // cover shows) and, with showTitle, the title across the bottom. Taps anywhere on the tile, the
 // broken-image sign included, go to the grid around it (which opens the album); a failed
 // download is fetched again through the small button in the top corner. A grid makes one of
@@ -66,11 +66,16 @@ Item {
         onStatusChanged: if (status === Image.Error && tile.download) tile.download.markUnreadable()
     }
 
-    // The ring exists only while the cover comes over the network: a cover still waiting for
-    // a free download slot, or one being decoded (a few milliseconds off the UI thread),
-    // shows none, so a brisk scroll through stored covers makes and drops no rings.
+    // Whether a cover still waiting for a free download slot shows the ring (indeterminate)
+    // as one on its way does. A grid says so only for the tiles in view.
+    property bool ringWhileWaiting: true
+
+    // The ring exists only while the cover is fetched: on the network, or waiting for a free
+    // slot where ringWhileWaiting. A stored cover is never fetched and one being decoded (a
+    // few milliseconds off the UI thread) shows none, so a brisk scroll through stored covers
+    // makes and drops no rings.
     readonly property bool busy: download !== null && download.status === CachedImageSource.Loading
-                                 && download.downloading
+                                 && (download.downloading || ringWhileWaiting)
     readonly property bool failed: !download || download.status === CachedImageSource.Error
                                    || download.status === CachedImageSource.Null || cover.status === Image.Error
     readonly property bool canRetry: download !== null && download.status === CachedImageSource.Error
@@ -100,7 +105,7 @@ Item {
             x: (tile.width - width) / 2
             y: (tile.height - height) / 2
             value: tile.download ? tile.download.progress : 0
-            indeterminate: !tile.download || tile.download.indeterminate
+            indeterminate: !tile.download || tile.download.indeterminate || !tile.download.downloading
                            || tile.download.status === CachedImageSource.Ready
         }
     }

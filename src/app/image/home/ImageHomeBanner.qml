@@ -138,9 +138,14 @@ Item {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.leftMargin: 0.01 * banner.windowHeight
-                            anchors.rightMargin: 0.01 * banner.windowHeight
-                            // Above the carousel's dots (10 px from the edge, 8 high).
-                            anchors.bottomMargin: Math.max(0.01 * banner.windowHeight, 24)
+                            // The current card stands over the carousel's dots: a title long
+                            // enough to run under them ends (with its ellipsis) before them.
+                            readonly property real roomBeforeDots: (parent.width - dots.width) / 2 - 8 - anchors.leftMargin
+                            readonly property bool meetsDots: slot.PathView.isCurrentItem && roomBeforeDots > 0
+                                                              && implicitWidth > roomBeforeDots
+                            anchors.rightMargin: meetsDots ? parent.width - anchors.leftMargin - roomBeforeDots
+                                                           : 0.01 * banner.windowHeight
+                            anchors.bottomMargin: 0.01 * banner.windowHeight
                             text: slot.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -163,6 +168,7 @@ Item {
 
     // One dot per card; the current card's dot in the primary colour.
     Row {
+        id: dots
         objectName: "bannerDots"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

@@ -49,7 +49,8 @@ void ImageHomeRandomCommendPageController::onAnswer(const HttpResult &result)
     }
 
     // Two decodings: the plain text is a JSON string, which holds the JSON array. A failure
-    // in either keeps the albums shown before; with none shown, it is the load's failure.
+    // in either is only logged: the albums shown before stay (none the first time), and the
+    // banner above them with its statistics card stays too.
     std::optional<QList<AlbumEntry>> entries;
     const std::optional<QJsonValue> outer = AesEncrypt::parseJsonValue(*plain, &error);
     if (outer && !outer->isString())
@@ -59,15 +60,9 @@ void ImageHomeRandomCommendPageController::onAnswer(const HttpResult &result)
         if (inner)
             entries = AlbumEntry::listFromJson(*inner, &error);
     }
-    if (!entries) {
-        LogPrinter::log(QStringLiteral("/CoverRandom could not be decoded: %1").arg(error));
-        // With nothing shown before, an empty grid would look like a feed without albums.
-        if (m_model->count() == 0) {
-            m_model->setError(error);
-            return;
-        }
-    } else {
+    if (entries)
         m_model->setEntries(*entries);
-    }
+    else
+        LogPrinter::log(QStringLiteral("/CoverRandom could not be decoded: %1").arg(error));
     m_model->setStatus(AlbumListModel::Ready);
 }

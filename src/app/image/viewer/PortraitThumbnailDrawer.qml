@@ -20,13 +20,15 @@ Drawer {
     width: 240
     height: parent ? parent.height : 0
 
-    // Where the grid should stand for the current image, once the drawer is open.
+    // Where the grid should stand for the current image.
     function scrollToCurrent() {
         const offset = controller.thumbnailOffset(controller.currentIndex, windowHeight)
         grid.contentY = grid.originY + Math.max(0, Math.min(offset, grid.contentHeight - grid.height))
     }
 
-    onOpened: scrollTimer.restart()
+    // The 50 ms count from the opening itself, so the grid stands at its place while the
+    // drawer slides in (not with a jump once it is in).
+    onAboutToShow: scrollTimer.restart()
     Timer {
         id: scrollTimer
         interval: 50

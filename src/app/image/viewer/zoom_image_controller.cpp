@@ -1,14 +1,14 @@
 #include "zoom_image_controller.h"
 
+#include "frame_ticker.h"
+
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
-ZoomImageController::ZoomImageController(QObject *parent) : QObject(parent)
+ZoomImageController::ZoomImageController(QObject *parent)
+    : QObject(parent), m_ticker(new FrameTicker([this](int nowMs) { tick(nowMs); }, this))
 {
-    m_ticker.setInterval(16);
-    m_ticker.setTimerType(Qt::PreciseTimer);
-    connect(&m_ticker, &QTimer::timeout, this, &ZoomImageController::tick);
     m_singleTap.setSingleShot(true);
     m_singleTap.setInterval(m_doubleTapMs);
     connect(&m_singleTap, &QTimer::timeout, this, &ZoomImageController::onTap);
@@ -90,8 +90,9 @@ void ZoomImageController::handleOnScaleEnd(QPointF velocity)
         emit glidingChanged();
     }
     if (!m_manualTicks) {
-        m_clock.start();
-        m_ticker.start();
+        m_ticker->stop();
+        m_lastTickMs = 0;
+        m_ticker->start(); // the glide moves from the next frame on
     }
 }
 
@@ -103,17 +104,19 @@ void ZoomImageController::zoomBy(QPointF focalPoint, qreal factor)
 
 void ZoomImageController::stopGlide()
 {
-    m_ticker.stop();
+    m_ticker->stop();
     if (m_gliding) {
         m_gliding = false;
         emit glidingChanged();
     }
 }
 
-void ZoomImageController::tick()
+void ZoomImageController::tick(int nowMs)
 {
-    const qreal ms = qreal(m_clock.restart());
-    advanceGlide(ms);
+    const int ms = nowMs - m_lastTickMs;
+    m_lastTickMs = nowMs;
+    if (ms > 0)
+        advanceGlide(ms);
 }
 
 void ZoomImageController::advanceGlide(qreal ms)

@@ -6,13 +6,14 @@
 // on; a double tap switches between the whole image (1x) and its centre at 2x; a single tap,
 // once the double-tap time has passed, asks to close the view.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QTimer>
 #include <qqmlintegration.h>
+
+class FrameTicker;
 
 class ZoomImageController : public QObject
 {
@@ -71,7 +72,8 @@ public:
     // one becomes a single tap once that time has passed.
     Q_INVOKABLE void tapped();
 
-    // Moves the glide on by `ms` milliseconds (the frame ticker calls this; tests too).
+    // Moves the glide on by `ms` milliseconds (the frame ticker calls this, once per frame on
+    // the animation clock; tests too).
     void advanceGlide(qreal ms);
     // Tests drive the glide themselves instead of the frame ticker.
     void setManualTicks(bool manual) { m_manualTicks = manual; }
@@ -87,7 +89,7 @@ signals:
 private:
     void setTransform(QPointF offset, qreal scale);
     void stopGlide();
-    void tick();
+    void tick(int nowMs);
 
     QSizeF m_viewSize;
     bool m_opened = false;
@@ -103,8 +105,8 @@ private:
     QPointF m_glideTo;
     qreal m_glideTime = 0;      // seconds since the fling started
     qreal m_glideVelocity = 0;  // initial velocity of the value, per second
-    QTimer m_ticker;
-    QElapsedTimer m_clock;
+    FrameTicker *m_ticker = nullptr;
+    int m_lastTickMs = 0;
     bool m_manualTicks = false;
 
     int m_doubleTapMs = 300;
