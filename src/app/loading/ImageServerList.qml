@@ -45,7 +45,7 @@ ListView {
                     text: String(card.modelData.name)
                     textFormat: Text.PlainText
                     font.bold: true
-                    font.pixelSize: Math.max(1, list.windowHeight * 0.02)
+                    font.pixelSize: Math.max(1, Math.round(list.windowHeight * 0.02))
                 }
                 RowLayout {
                     IconImage {
@@ -55,7 +55,7 @@ ListView {
                     }
                     Label {
                         objectName: "imageServerTip"
-                        font.pixelSize: Math.max(1, list.windowHeight * 0.016)
+                        font.pixelSize: Math.max(1, Math.round(list.windowHeight * 0.016))
                         text: String(card.modelData.tip)
                         textFormat: Text.PlainText
                         opacity: 0.8
