@@ -710,6 +710,55 @@ private slots:
         Platform::instance().setUrlOpener(nullptr);
     }
 
+    // Ctrl + wheel over the window's centre, as a person zooms the shown page.
+    void ctrlWheel(int steps)
+    {
+        const QPointF at(m_app.window()->width() / 2.0, m_app.window()->height() / 2.0);
+        QWheelEvent wheel(at, m_app.window()->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_app.window(), &wheel);
+    }
+
+    // Auto-play started while the shown page is zoomed turns on past the first turn: putting
+    // the left page back to its fitted size is no zoom of the person's. A zoom during play
+    // still stops it.
+    void autoPlayFromAZoomedPageKeepsTurning()
+    {
+        QQuickItem *screen = openAlbum(m_album, QSize(600, 960));
+        QVERIFY(screen);
+        auto *c = m_app.findController<PortraitBrowseBigImageController>(screen);
+        QVERIFY(c);
+        QTRY_COMPARE(text("pageNumber"), QStringLiteral("1 / %1").arg(m_albumImages));
+        QObject *first = m_app.find(QStringLiteral("portraitPage_0"));
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), first)), 10000);
+        QTRY_VERIFY(first->property("maxScale").toReal() > 1.01);
+        ctrlWheel(2);
+        QTRY_VERIFY(first->property("zoomed").toBool());
+        QVERIFY(!c->isPlaying());
+
+        SettingUtil::instance()->setTime(0); // 2 s
+        click(m_app.find(QStringLiteral("playButton")));
+        QTRY_VERIFY(c->isPlaying());
+        QSignalSpy playing(c, &PortraitBrowseBigImageController::isPlayingChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 1, 4000);
+        QTRY_VERIFY(!first->property("zoomed").toBool()); // the left page is back to its fitted size
+        QVERIFY2(c->isPlaying(), "the first turn stopped auto-play");
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("开始定时翻页"));
+        QTRY_COMPARE_WITH_TIMEOUT(c->currentIndex(), 2, 4000);
+        QVERIFY(c->isPlaying());
+        QCOMPARE(playing.count(), 0);
+
+        // Zooming the page shown now is a person's zoom: it stops auto-play.
+        QObject *third = m_app.find(QStringLiteral("portraitPage_2"));
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), third)), 10000);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("pager"))->property("moving").toBool());
+        QTest::qWait(400); // the turn's slide has ended
+        ctrlWheel(2);
+        QTRY_VERIFY(third->property("zoomed").toBool());
+        QTRY_VERIFY(!c->isPlaying());
+        QCOMPARE(Toast::instance()->text(), QStringLiteral("结束定时翻页"));
+    }
+
     void portraitPageListAndHorizontalPager()
     {
         SettingUtil::instance()->setThumbnailType(1);

@@ -10,7 +10,9 @@ Item {
     // The thumbnail, shown scaled up while the full image downloads.
     property string previewUrl
     property PortraitBrowseBigImageController controller
-    // Reported when the page becomes zoomed in or returns to its fitted size.
+    // Reported when a person zooms the page in or back to its fitted size; putting the page
+    // back when it is left (resetZoom) is no zoom of the person's and is not reported, so that
+    // auto-play started on a zoomed page is not stopped by its own first turn.
     signal zoomToggled(bool zoomedIn)
     // A single tap on the page; the pager (a Flickable) would keep it from its parents.
     signal tapped()
@@ -19,12 +21,14 @@ Item {
                                          Qt.size(view.image.implicitWidth, view.image.implicitHeight),
                                          Qt.size(width, height))
     readonly property bool zoomed: view.scale > 1.001
+    property bool resetting: false
     onZoomedChanged: {
         if (!zoomed) {
             view.x = 0
             view.y = 0
         }
-        zoomToggled(zoomed)
+        if (!resetting)
+            zoomToggled(zoomed)
     }
     clip: true
 
@@ -71,8 +75,10 @@ Item {
 
     // Leaving the page puts it back to its fitted size.
     function resetZoom() {
+        resetting = true
         view.scale = 1.0
         view.x = 0
         view.y = 0
+        resetting = false
     }
 }
