@@ -1,5 +1,6 @@
 #include "form_reaction.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,10 +8,18 @@ FormReaction reactionTo(AccountFormController &form, const std::function<void()>
 {
     QSignalSpy toasts(&form, &AccountFormController::toastShown);
     QSignalSpy busy(&form, &AccountFormController::busyChanged);
+    // The login screen's code request is out apart from `busy` (its `sending`).
+    const bool hasSending = form.metaObject()->indexOfProperty("sending") >= 0;
+    std::unique_ptr<QSignalSpy> sending;
+    if (hasSending)
+        sending = std::make_unique<QSignalSpy>(&form, SIGNAL(sendingChanged()));
+    const auto out = [&] { return form.busy() || (hasSending && form.property("sending").toBool()); };
     action();
+    // A request the action puts off by a zero-length timer has gone out after one turn.
+    QCoreApplication::processEvents();
     FormReaction shown;
-    shown.asked = form.busy() || busy.count() > 0;
-    if (!QTest::qWaitFor([&] { return !form.busy(); }, 15000))
+    shown.asked = out() || busy.count() > 0 || (sending && sending->count() > 0);
+    if (!QTest::qWaitFor([&] { return !out(); }, 15000))
         qWarning("the request did not end");
     if (!toasts.isEmpty()) {
         shown.text = toasts.last().at(0).toString();

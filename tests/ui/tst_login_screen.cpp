@@ -1,11 +1,13 @@
 // The login screen in the whole application: what a person typed into the e-mail mode's field
-// is still there after a password login was tried, and "忘记账号密码?" reads on the screen's
+// is still there after a password login was tried, Enter pressed twice logs in once, asking for
+// a mailed code leaves the "登录" buttons alone, and "忘记账号密码?" reads on the screen's
 // background in the light and the dark theme of the first-start scheme.
 #include "qml_warning_guard.h"
 #include "app_harness.h"
 #include "load_data_page_controller.h"
 #include "contrast_audit.h"
 #include "fotarium_server.h"
+#include "login_page_controller.h"
 #include "route_manager.h"
 #include "setting_util.h"
 #include "theme_provider.h"
@@ -45,9 +47,16 @@ private:
         QTest::qWait(ThemeProvider::instance()->transitionMs() + 100);
     }
 
+    // POSTs to `path` the server has logged so far.
+    int posts(const char *path) { return int(m_server.log().count(QByteArray("POST ") + path + ' ')); }
+
+    // A fresh login screen, never the one the last case left on top.
     QQuickItem *openLogin()
     {
+        QPointer<QQuickItem> before = m_app.currentScreen();
         RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/LoginPage"));
+        if (!QTest::qWaitFor([&] { return m_app.currentScreen() != before; }, 5000))
+            return nullptr;
         return m_app.waitForScreen(QStringLiteral("/LoginPage"));
     }
 
@@ -112,6 +121,75 @@ private slots:
         // The e-mail login takes the address shown: it now wants the code, not the address.
         QVERIFY(click(item(QStringLiteral("emailLoginButton"), login)));
         QTRY_COMPARE(Toast::instance()->text(), QStringLiteral("邮箱验证码不能为空"));
+    }
+
+    // "发送验证码" asks for a code; the two "登录" buttons do not show progress for it.
+    void sendingACodeLeavesTheLoginButtonsAlone()
+    {
+        QQuickItem *login = openLogin();
+        QVERIFY(login);
+        auto *controller = m_app.findController<LoginPageController>(login);
+        QVERIFY(controller);
+        QVERIFY(click(item(QStringLiteral("emailModeTab"), login)));
+        QQuickItem *email = item(QStringLiteral("emailField"), login);
+        QTRY_VERIFY(email->isVisible());
+        type(email, QStringLiteral("twice@example.com"));
+        QQuickItem *emailLogin = item(QStringLiteral("emailLoginButton"), login);
+        QQuickItem *passwordLogin = item(QStringLiteral("passwordLoginButton"), login);
+        QSignalSpy emailBusy(emailLogin, SIGNAL(busyChanged()));
+        QSignalSpy passwordBusy(passwordLogin, SIGNAL(busyChanged()));
+        const int sent = posts("/GetAuthCode");
+        QQuickItem *send = item(QStringLiteral("sendCodeButton"), login);
+        QVERIFY(AppHarness::isShown(send));
+        // The button's own activation (a synthetic press inside the field's trailing row is not
+        // always delivered on this offscreen platform).
+        QVERIFY(QMetaObject::invokeMethod(send, "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->receivedCode().size(), 6, 10000);
+        QCOMPARE(posts("/GetAuthCode") - sent, 1);
+        QCOMPARE(emailBusy.count(), 0);
+        QCOMPARE(passwordBusy.count(), 0);
+        QVERIFY(emailLogin->isEnabled());
+        QVERIFY(passwordLogin->isEnabled());
+    }
+
+    // Enter in the password field, twice before the first login has been answered: one login
+    // check, one device record, one loading screen in the login screen's place.
+    void enterTwiceLogsInOnce()
+    {
+        const QJsonObject registered = AppHarness::post(
+            QStringLiteral("/UserRegister"), {{"email", "twice@example.com"}, {"account", "twice_enter"},
+                                              {"password", "secret123"}, {"nickName", "两次"}, {"sex", 0}});
+        QVERIFY(registered.value("RegisterResult").toBool());
+        QQuickItem *login = openLogin();
+        QVERIFY(login);
+        QQuickItem *account = item(QStringLiteral("accountOrEmailField"), login);
+        QTRY_VERIFY(account->isVisible());
+        type(account, QStringLiteral("twice_enter"));
+        QQuickItem *password = item(QStringLiteral("passwordField"), login);
+        type(password, QStringLiteral("secret123"));
+        const int checksBefore = posts("/UserLoginCheck");
+        const int devicesBefore = posts("/UpdateUDID");
+        QSignalSpy replaced(RouteManager::instance(), &RouteManager::replaceRequested);
+
+        m_app.pressKey(Qt::Key_Return);
+        m_app.pressKey(Qt::Key_Return);
+        QQuickItem *loading = m_app.waitForScreen(QStringLiteral("/AsyncLoadInitDataPage"), 20000);
+        QVERIFY(loading);
+        // The loading screen's own automatic login checks the account once more.
+        auto *controller = m_app.findController<LoadDataPageController>(loading);
+        QVERIFY(controller);
+        (void)QTest::qWaitFor([controller] { return controller->running(); }, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->running(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(posts("/UpdateUDID") - devicesBefore, 1);
+        QCOMPARE(posts("/UserLoginCheck") - checksBefore, 2);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/AsyncLoadInitDataPage")});
+        QTRY_COMPARE(m_app.stackDepth(), 1);
+        // The server's notice it opened is closed before the next case opens the login screen.
+        controller->setNoticeOpen(false);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("noticePanel"))
+                    || !m_app.find(QStringLiteral("noticePanel"))->property("visible").toBool());
     }
 
     void forgetPasswordLinkReads_data()

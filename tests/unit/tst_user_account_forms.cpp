@@ -7,6 +7,7 @@
 #include "fotarium_server.h"
 #include "http_request.h"
 #include "keychain_credential_store.h"
+#include "login_page_controller.h"
 #include "loopback_http_server.h"
 #include "modify_password_page_controller.h"
 #include "platform.h"
@@ -477,6 +478,101 @@ private slots:
         loopback.on(QStringLiteral("/BindEmail"), LoopbackHttpServer::Response::json(500, R"({"code":500})"));
         HttpRequest::instance()->setBaseUrl(loopback.baseUrl());
         QCOMPARE(act(form, [&] { form.onQuery(); }).text, QStringLiteral("服务器连接失败..."));
+    }
+
+    // ----- Every form --------------------------------------------------------------------------
+
+    // Enter in a field runs the form's action as its button does, but the button is disabled
+    // while the request is out and Enter is not: the action itself ignores a second start, so
+    // the server hears one request and the form shows one outcome.
+    void secondStartWhileTheRequestIsOutIsIgnored_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addRow("login by password") << "password login" << "/UserLoginCheck";
+        QTest::addRow("login by mailed code") << "code login" << "/UserLoginCheck";
+        QTest::addRow("registration") << "register" << "/UserRegister";
+        QTest::addRow("password recovery") << "recovery" << "/ForgetPassword";
+        QTest::addRow("password change") << "change" << "/ModifyPassword";
+        QTest::addRow("e-mail binding") << "binding" << "/BindEmail";
+    }
+
+    void secondStartWhileTheRequestIsOutIsIgnored()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, endpoint);
+        LoopbackHttpServer loopback;
+        loopback.on(endpoint, LoopbackHttpServer::Response::json(500, R"({"code":500})").withDelay(400));
+        loopback.on(QStringLiteral("/GetAuthCode"), LoopbackHttpServer::Response::json(200, R"({"data":"123456"})"));
+        HttpRequest::instance()->setBaseUrl(loopback.baseUrl());
+        User *user = UserManager::instance()->user();
+        user->setAccount(QStringLiteral("alice_01"));
+        user->setPassword(kPassword);
+
+        std::unique_ptr<AccountFormController> controller;
+        std::function<void()> start;
+        if (form == QLatin1String("password login")) {
+            auto *login = new LoginPageController;
+            login->editAccountOrEmail(QStringLiteral("alice_01"));
+            login->editPassword(kPassword);
+            start = [login] { login->onPasswordLogin(); };
+            controller.reset(login);
+        } else if (form == QLatin1String("code login")) {
+            auto *login = new LoginPageController;
+            login->setLoginMode(1);
+            login->setSendDelay(0);
+            login->editEmail(QStringLiteral("alice@example.com"));
+            login->onSendAuthCode();
+            QTRY_COMPARE(login->receivedCode(), QStringLiteral("123456"));
+            QTRY_VERIFY(!login->sending());
+            login->editAuthCode(QStringLiteral("123456"));
+            start = [login] { login->onEmailLogin(); };
+            controller.reset(login);
+        } else if (form == QLatin1String("register")) {
+            auto *registration = new RegisterPageController;
+            registration->editEmail(QStringLiteral("twice@example.com"));
+            registration->editAccount(QStringLiteral("twice_01"));
+            registration->editNickName(QStringLiteral("两次"));
+            registration->editPassword(kPassword);
+            registration->editConfirmPassword(kPassword);
+            start = [registration] { registration->onRegister(); };
+            controller.reset(registration);
+        } else if (form == QLatin1String("recovery")) {
+            auto *recovery = new ForgetPasswordPageController;
+            recovery->editEmail(QStringLiteral("alice@example.com"));
+            start = [recovery] { recovery->onQuery(); };
+            controller.reset(recovery);
+        } else if (form == QLatin1String("change")) {
+            auto *change = new ModifyPasswordPageController;
+            change->editOldPassword(kPassword);
+            change->editNewPassword(QStringLiteral("another123"));
+            change->editConfirmPassword(QStringLiteral("another123"));
+            start = [change] { change->onModify(); };
+            controller.reset(change);
+        } else {
+            auto *binding = new BingEmailPageController;
+            binding->editEmail(QStringLiteral("bind@example.com"));
+            start = [binding] { binding->onQuery(); };
+            controller.reset(binding);
+        }
+
+        QSignalSpy toasts(controller.get(), &AccountFormController::toastShown);
+        start();
+        QVERIFY(controller->busy());
+        QTRY_COMPARE(loopback.requestCount(endpoint), 1);
+        QVERIFY(controller->busy()); // its answer is held back
+        start(); // Enter again, as the field lets it through
+        QCOMPARE(toasts.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->busy(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(loopback.requestCount(endpoint), 1);
+        // The one outcome: the failed request's message (the logins stay silent about it).
+        QCOMPARE(toasts.count(), form.contains(QLatin1String("login")) ? 0 : 1);
+
+        // Once it has ended, the action starts again.
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->busy(), 5000);
+        QTRY_COMPARE(loopback.requestCount(endpoint), 2);
     }
 
     void bindEmailRouteArgument_data()

@@ -416,13 +416,13 @@ private slots:
         controller.setSendDelay(0);
         controller.editEmail(QStringLiteral("alice@example.com"));
         controller.onSendAuthCode();
-        QTRY_VERIFY(controller.busy());
+        QTRY_VERIFY(controller.sending());
         // A code typed before the answer has arrived does not match.
         controller.editAuthCode(QStringLiteral("424242"));
         controller.onEmailLogin();
         QCOMPARE(Toast::instance()->text(), QStringLiteral("邮箱验证码错误"));
         controller.onSendAuthCode(); // discards, during the countdown
-        QTRY_VERIFY(!controller.busy());
+        QTRY_VERIFY(!controller.sending());
         QCOMPARE(controller.receivedCode(), QString());
         QCOMPARE(loopback.requestCount(QStringLiteral("/GetAuthCode")), 1);
     }

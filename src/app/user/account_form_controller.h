@@ -1,6 +1,11 @@
 #pragma once
 // What the account forms share: their messages (toasts; a new one replaces the one showing),
 // the busy flag while a request is out, and the typed fields with their filters.
+//
+// A form's action does nothing while its own request is out (`busy`). The disabled button is
+// not the only way to start one: Enter in a field runs the action too, so every action checks
+// `busy` itself before anything else, and a second Enter neither repeats the request nor
+// shows a message.
 
 #include "input_filter.h"
 

@@ -23,6 +23,8 @@ bool BingEmailPageController::showAppbar(const QVariant &arguments)
 
 void BingEmailPageController::onQuery()
 {
+    if (busy())
+        return;
     if (m_email.isEmpty()) {
         toast(QStringLiteral("邮箱不能为空"), kLongToastMs);
         return;

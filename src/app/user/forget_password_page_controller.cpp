@@ -17,6 +17,8 @@ void ForgetPasswordPageController::toLogin()
 
 void ForgetPasswordPageController::onQuery()
 {
+    if (busy())
+        return;
     if (m_email.isEmpty()) {
         toast(QStringLiteral("邮箱不能为空"), kLongToastMs);
         return;

@@ -112,12 +112,23 @@ void LoginPageController::tick()
     }
 }
 
+void LoginPageController::setSending(bool sending)
+{
+    if (m_sending == sending)
+        return;
+    m_sending = sending;
+    emit sendingChanged();
+}
+
 void LoginPageController::sendEmail(int generation)
 {
-    beginRequest();
+    // The code's request is not the login's: the "登录" buttons stay as they are while it is out.
+    // Counted, since a new countdown's request may go out before an old, slow one has answered.
+    ++m_sendsOut;
+    setSending(true);
     HttpRequest::instance()->post(QStringLiteral("/GetAuthCode"), QJsonObject{{"email", m_email}}, this,
                                   [this, generation](const HttpResult &result) {
-                                      endRequest();
+                                      setSending(--m_sendsOut > 0);
                                       if (!result.ok) {
                                           LogPrinter::log(QStringLiteral("/GetAuthCode failed: %1").arg(result.error));
                                           toast(connectionFailedText());
@@ -141,18 +152,30 @@ void LoginPageController::postLoginCheck(const QJsonObject &body, std::function<
     beginRequest();
     UserManager::postEncrypted(QStringLiteral("/UserLoginCheck"), body, this,
                                [this, onAnswer](bool ok, const QJsonObject &data, const QString &error) {
-                                   endRequest();
                                    if (!ok) {
+                                       endRequest();
                                        // The screen stays as it is; the reason goes to the log.
                                        LogPrinter::log(QStringLiteral("Login check failed: %1").arg(error));
                                        return;
                                    }
+                                   // A login that goes on (completeLogin) takes the form over
+                                   // before this request lets it go: it is never free in between.
                                    onAnswer(data);
+                                   endRequest();
                                });
+}
+
+bool LoginPageController::acceptsLogin() const
+{
+    // While a login is out, and once one has succeeded (the screen is being replaced), Enter in a
+    // field starts nothing.
+    return !busy() && !m_loggedIn;
 }
 
 void LoginPageController::onPasswordLogin()
 {
+    if (!acceptsLogin())
+        return;
     set(m_email, QString(), &LoginPageController::emailChanged);
     set(m_account, QString(), &LoginPageController::accountChanged);
     const QString password = m_password.trimmed();
@@ -219,6 +242,8 @@ void LoginPageController::onPasswordLogin()
 
 void LoginPageController::onEmailLogin()
 {
+    if (!acceptsLogin())
+        return;
     takeEmailFromTheField();
     if (m_email.isEmpty()) {
         toast(QStringLiteral("邮箱不能为空"));
@@ -276,6 +301,7 @@ void LoginPageController::completeLogin(const QString &account, const QString &e
                 LogPrinter::log(QStringLiteral("Recording this device failed: %1").arg(error));
                 return;
             }
+            m_loggedIn = true;
             emit loggedIn();
             RouteManager::instance()->replace(QStringLiteral("/AsyncLoadInitDataPage"));
         });

@@ -21,6 +21,8 @@ class LoginPageController : public AccountFormController
     Q_PROPERTY(QString authCode READ authCode NOTIFY authCodeChanged)
     Q_PROPERTY(int countdown READ countdown NOTIFY countdownChanged)
     Q_PROPERTY(QString sendText READ sendText NOTIFY countdownChanged)
+    // A "/GetAuthCode" request is out. Apart from `busy`, which is the logins' own.
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
 
 public:
     static constexpr int kCountdownSeconds = 30;
@@ -40,6 +42,7 @@ public:
     QString receivedCode() const { return m_receivedCode; }
     int countdown() const { return m_countdown; }
     bool countdownRunning() const { return m_countdownTimer.isActive(); }
+    bool sending() const { return m_sending; }
     // "发送验证码" while a code may be requested, else "重发(<n>秒)".
     QString sendText() const;
 
@@ -76,6 +79,7 @@ signals:
     void passwordChanged();
     void authCodeChanged();
     void countdownChanged();
+    void sendingChanged();
     // A login succeeded and the loading screen takes over.
     void loggedIn();
 
@@ -83,6 +87,8 @@ private:
     void tick();
     void takeEmailFromTheField();
     void sendEmail(int generation);
+    void setSending(bool sending);
+    bool acceptsLogin() const;
     // Posts "/UserLoginCheck" and hands over the decrypted payload.
     void postLoginCheck(const QJsonObject &body, std::function<void(const QJsonObject &)> onAnswer);
     // Remembers the login, records the device and hands over to the loading screen.
@@ -102,4 +108,8 @@ private:
     // Grows with every tap on the send text, so that a late answer to an earlier tap is ignored.
     int m_sendGeneration = 0;
     bool m_passwordTyped = false;
+    int m_sendsOut = 0;
+    bool m_sending = false;
+    // A login succeeded: the loading screen takes this one's place.
+    bool m_loggedIn = false;
 };

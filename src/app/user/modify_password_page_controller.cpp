@@ -40,6 +40,8 @@ QString ModifyPasswordPageController::firstFailedCheck() const
 
 void ModifyPasswordPageController::onModify()
 {
+    if (busy())
+        return;
     const QString failed = firstFailedCheck();
     if (!failed.isEmpty()) {
         toast(failed);

@@ -73,6 +73,8 @@ QString RegisterPageController::firstFailedCheck() const
 
 void RegisterPageController::onRegister()
 {
+    if (busy())
+        return;
     const QString failed = firstFailedCheck();
     if (!failed.isEmpty()) {
         toast(failed);
