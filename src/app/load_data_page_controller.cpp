@@ -83,6 +83,7 @@ void LoadDataPageController::loadDataAsync()
     m_running = true;
     emit runningChanged();
     setShowServerList(false);
+    m_serverChosen = false;
     ClientRequest::instance()->getServerInfo(this, [this](bool ok, const QString &error) {
         if (!ok) {
             setStatusText(QStringLiteral("服务器连接失败, 请稍后再试"));
@@ -174,6 +175,11 @@ bool LoadDataPageController::chooseImageServer(int index)
     const QVariantMap server = servers.at(index).toMap();
     if (!server.value(QStringLiteral("enable")).toBool())
         return false;
+    // One choice per run of the sequence: a second activation (a double click, Enter held on
+    // a card) before the main frame has taken this screen's place would build a second one.
+    if (m_serverChosen)
+        return false;
+    m_serverChosen = true;
     ServerInfo::instance()->setImageBases(server.value(QStringLiteral("image_cover_base")).toString(),
                                           server.value(QStringLiteral("image_big_base")).toString(),
                                           server.value(QStringLiteral("image_thumbnail_base")).toString());

@@ -33,7 +33,8 @@ public:
 
     // Runs the whole sequence once.
     Q_INVOKABLE void loadDataAsync();
-    // Takes the image server at `index` of ServerInfo's list, when it is enabled.
+    // Takes the image server at `index` of ServerInfo's list, when it is enabled and none has
+    // been taken yet; false otherwise.
     Q_INVOKABLE bool chooseImageServer(int index);
     // With no image server to choose: asks the server for its information again and offers
     // what it names now. A failure shows in the error line and leaves the retry available.
@@ -65,4 +66,5 @@ private:
     bool m_showServerList = false;
     bool m_noticeOpen = false;
     bool m_running = false;
+    bool m_serverChosen = false;
 };

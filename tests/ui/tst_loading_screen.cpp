@@ -117,6 +117,48 @@ private slots:
         QTRY_COMPARE(m_app.stackDepth(), 1);
     }
 
+    // Two activations of an image-server card in quick succession (a double click, a second
+    // Enter) open one main frame.
+    void secondActivationOfACardOpensNoSecondMainFrame_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addRow("double click") << true;
+        QTest::addRow("two activations") << false;
+    }
+
+    void secondActivationOfACardOpensNoSecondMainFrame()
+    {
+        QFETCH(bool, byMouse);
+        LoadDataPageController *controller = runLoadingScreen(m_server.baseUrl());
+        QVERIFY(controller);
+        controller->setNoticeOpen(false);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("noticePanel"))
+                    || !m_app.find(QStringLiteral("noticePanel"))->property("visible").toBool());
+        const QVariantList servers = ServerInfo::instance()->imageServers();
+        int enabled = -1;
+        for (int i = 0; i < servers.size() && enabled < 0; ++i)
+            enabled = servers[i].toMap().value(QStringLiteral("enable")).toBool() ? i : -1;
+        QVERIFY(enabled >= 0);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("imageServer_%1").arg(enabled)))));
+        QTRY_VERIFY(AppHarness::isShown(card));
+        QSignalSpy replaced(RouteManager::instance(), &RouteManager::pushAndRemoveAllRequested);
+        if (byMouse) {
+            const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+            QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::mouseDClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        } else {
+            QVERIFY(controller->chooseImageServer(enabled));
+            QVERIFY(!controller->chooseImageServer(enabled));
+        }
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        QTest::qWait(300);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/")});
+        QTRY_COMPARE(m_app.stackDepth(), 1);
+        QCOMPARE(ServerInfo::instance()->imageCoverBase(), servers[enabled].toMap().value("image_cover_base").toString());
+    }
+
     void unreachableServerStopsWithAnError()
     {
         QTcpServer closed;
