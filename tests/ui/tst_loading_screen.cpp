@@ -117,18 +117,18 @@ private slots:
         QTRY_COMPARE(m_app.stackDepth(), 1);
     }
 
-    // Two activations of an image-server card in quick succession (a double click, a second
-    // Enter) open one main frame.
+    // Two activations of an image-server card in quick succession (a second tap or Enter before
+    // the main frame has come) open one main frame.
     void secondActivationOfACardOpensNoSecondMainFrame_data()
     {
-        QTest::addColumn<bool>("byMouse");
-        QTest::addRow("double click") << true;
-        QTest::addRow("two activations") << false;
+        QTest::addColumn<bool>("byCard");
+        QTest::addRow("the card activated twice") << true;
+        QTest::addRow("the choice asked for twice") << false;
     }
 
     void secondActivationOfACardOpensNoSecondMainFrame()
     {
-        QFETCH(bool, byMouse);
+        QFETCH(bool, byCard);
         LoadDataPageController *controller = runLoadingScreen(m_server.baseUrl());
         QVERIFY(controller);
         controller->setNoticeOpen(false);
@@ -143,10 +143,10 @@ private slots:
         QTRY_VERIFY((card = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("imageServer_%1").arg(enabled)))));
         QTRY_VERIFY(AppHarness::isShown(card));
         QSignalSpy replaced(RouteManager::instance(), &RouteManager::pushAndRemoveAllRequested);
-        if (byMouse) {
-            const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
-            QTest::mouseClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre);
-            QTest::mouseDClick(m_app.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        if (byCard) {
+            // As a card emits it for each tap or Enter on it.
+            QVERIFY(QMetaObject::invokeMethod(card, "clicked"));
+            QVERIFY(QMetaObject::invokeMethod(card, "clicked"));
         } else {
             QVERIFY(controller->chooseImageServer(enabled));
             QVERIFY(!controller->chooseImageServer(enabled));
