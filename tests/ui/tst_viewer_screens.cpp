@@ -807,6 +807,48 @@ private slots:
         QTRY_VERIFY(!m_app.find(QStringLiteral("zoomImage")));
     }
 
+    // The image paths' request failed on the network: the viewer says why and offers "重试",
+    // which asks again and shows the album; the back control stays usable meanwhile.
+    void failedPathRequestIsRetried_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addRow("landscape") << QSize(1800, 960);
+        QTest::addRow("portrait") << QSize(600, 960);
+    }
+
+    void failedPathRequestIsRetried()
+    {
+        QFETCH(QSize, window);
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/SettingPage"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/SettingPage")));
+        m_app.resize(window.width(), window.height());
+        const QUrl server = HttpRequest::instance()->baseUrl();
+        HttpRequest::instance()->setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:9"))); // nobody listens
+        RouteManager::instance()->push(QStringLiteral("/BigImage"), m_album);
+        QQuickItem *screen = m_app.waitForScreen(QStringLiteral("/BigImage"));
+        QVERIFY(screen);
+        auto *c = screen->findChild<AlbumImageController *>();
+        QVERIFY(c);
+        QQuickItem *errorPage = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((errorPage = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("loadErrorPage"), screen)))
+                                     && errorPage->isVisible(), 15000);
+        QVERIFY(errorPage->property("text").toString().startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(c->imageCount(), 0);
+        QVERIFY(AppHarness::isShown(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("backButton"), screen))));
+        screenshot(QStringLiteral("viewer-load-error-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        // The retry asks the server once more.
+        HttpRequest::instance()->setBaseUrl(server);
+        const int asked = int(m_server.log().count("POST /Image/ImageUrl "));
+        auto *retry = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("loadRetryButton"), screen));
+        QVERIFY(AppHarness::isShown(retry));
+        click(retry);
+        QTRY_COMPARE_WITH_TIMEOUT(c->imageCount(), m_albumImages, 10000);
+        QVERIFY(!errorPage->isVisible());
+        QCOMPARE(c->loadError(), QString());
+        QCOMPARE(int(m_server.log().count("POST /Image/ImageUrl ")) - asked, 1);
+        QVERIFY(!c->retryLoad()); // nothing more to retry
+    }
+
     void restrictedAlbumShowsTheRefusal_data()
     {
         QTest::addColumn<QSize>("window");

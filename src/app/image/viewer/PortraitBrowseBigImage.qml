@@ -178,6 +178,35 @@ RoutePage {
             visible: running
         }
 
+        // A request that failed on the network: its reason and "重试", in the viewer's own
+        // colours so that the title area over it reads as before.
+        Column {
+            objectName: "loadErrorPage"
+            anchors.centerIn: parent
+            width: parent.width * 0.8
+            spacing: 24
+            visible: controller.loadError.length > 0
+            property alias text: loadErrorText.text
+            Label {
+                id: loadErrorText
+                width: parent.width
+                text: controller.loadError
+                textFormat: Text.PlainText
+                color: page.inkColor
+                font.pixelSize: 18
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            BoxButton {
+                objectName: "loadRetryButton"
+                text: "重试"
+                Accessible.name: text
+                anchors.horizontalCenter: parent.horizontalCenter
+                focusPolicy: Qt.NoFocus
+                onClicked: controller.retryLoad()
+            }
+        }
+
         // 2. Progress bar, while the controls are hidden.
         Rectangle {
             objectName: "progressBar"

@@ -73,6 +73,18 @@ void AlbumImageController::build()
     getImageDataFromServerAsync();
 }
 
+bool AlbumImageController::retryLoad()
+{
+    if (m_loading || m_loadError.isEmpty())
+        return false;
+    m_loadError.clear();
+    m_asked = false;
+    if (getImageDataFromServerAsync())
+        return true;
+    emit loadingChanged(); // signed out meanwhile: the error goes, nothing is asked
+    return false;
+}
+
 void AlbumImageController::setLoading(bool loading, bool loaded)
 {
     if (loading == m_loading && loaded == m_loaded)
@@ -144,6 +156,7 @@ bool AlbumImageController::getImageDataFromServerAsync()
     HttpRequest::instance()->post(QStringLiteral("/Image/ImageUrl"), body, this, [this](const HttpResult &result) {
         if (!result.ok) {
             LogPrinter::log(QStringLiteral("/Image/ImageUrl failed: %1").arg(result.error));
+            m_loadError = QStringLiteral("Error: ") + result.error;
             setLoading(false, true);
             return;
         }

@@ -5,8 +5,10 @@
 //
 // Request {"account", "type", "imageId", "fromMem"}; answer {"allow": bool, "info": text,
 // "data": encrypted JSON array of paths (when allowed)}. A refusal raises refused(info) for
-// the screen's "提示" dialog and leaves no images; a transport, shape or decryption failure
-// is logged and leaves the paths as they were. The paths are asked for once per viewer.
+// the screen's "提示" dialog and leaves no images; a shape or decryption failure is logged and
+// leaves the paths as they were. The paths are asked for once per viewer; a request that
+// failed on the network (no connection, time-out, error status) says so in `loadError`, and
+// the screen's "重试" asks again (retryLoad).
 
 #include <QJsonObject>
 #include <QObject>
@@ -30,6 +32,8 @@ class AlbumImageController : public QObject
     Q_PROPERTY(int imageCount READ imageCount NOTIFY imagePathsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadingChanged)
+    // "Error: <reason>" after a request that failed on the network; "" otherwise.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadingChanged)
     Q_PROPERTY(bool isCollected READ isCollected NOTIFY isCollectedChanged)
     Q_PROPERTY(QString loginPageUrl READ loginPageUrl CONSTANT)
 
@@ -51,6 +55,7 @@ public:
     int imageCount() const { return int(m_imagePaths.size()); }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
+    QString loadError() const { return m_loadError; }
     bool isCollected() const { return m_isCollected; }
     // The login screen shown in place of the viewer while nobody is signed in.
     static QString loginPageUrl();
@@ -61,6 +66,9 @@ public:
     // Asks for the image paths. True when a request was made; false when there already are
     // paths, nobody is signed in, or (on completion) the server refused.
     Q_INVOKABLE bool getImageDataFromServerAsync();
+    // "重试" after a request that failed on the network: asks once more. False when there is
+    // nothing to retry (no such failure, or a request is out).
+    Q_INVOKABLE bool retryLoad();
 
     // Full-size and thumbnail addresses: the chosen image server's base + the path.
     Q_INVOKABLE QString imageUrl(int index) const;
@@ -109,6 +117,7 @@ private:
     QStringList m_imagePaths;
     bool m_loading = false;
     bool m_loaded = false;
+    QString m_loadError;
     bool m_asked = false;
     bool m_isCollected = false;
     bool m_collectBusy = false;
