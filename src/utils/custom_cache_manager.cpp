@@ -62,7 +62,12 @@ CustomCacheManager *CustomCacheManager::instance()
         Config config;
         config.folder = defaultFolder();
         config.readIndex = false; // emptied at start anyway
-        return new CustomCacheManager(config);
+        auto *made = new CustomCacheManager(config);
+        // Never destroyed: its threads are stopped and its index written when the application
+        // is about to quit.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made, &CustomCacheManager::shutDown);
+        return made;
     }();
     return manager;
 }
@@ -90,10 +95,20 @@ CustomCacheManager::CustomCacheManager(Config config, QObject *parent)
 
 CustomCacheManager::~CustomCacheManager()
 {
-    // Nothing may touch the folder, or call back, once the cache is gone: the network stops
+    shutDown();
+}
+
+void CustomCacheManager::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // Nothing may touch the folder, or call back, once the cache is done: the network stops
     // first, so that nothing more is handed to the writer.
     m_downloader.stop();
     m_writer.waitForIdle();
+    // The downloads stored meanwhile are recorded, so that the index names them.
+    m_writer.deliverOutcomes();
     flushIndex();
     const auto downloads = m_downloads;
     m_downloads.clear();
@@ -104,6 +119,7 @@ CustomCacheManager::~CustomCacheManager()
     }
     if (m_privateFolder)
         QDir(m_config.folder).removeRecursively();
+    m_lock.reset(); // the folder is free for the next run
 }
 
 void CustomCacheManager::claimFolder()
@@ -367,6 +383,12 @@ void CustomCacheManager::handOver(Download *download)
 {
     const QUrl url(download->url);
     const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
+    if (m_shutDown) {
+        // The application is quitting: the ask fails at once, off the network and the disk.
+        QMetaObject::invokeMethod(this, [this, download] { onStored(download, QStringLiteral("The image cache has shut down")); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         m_writer.store(CacheFileWriter::newPart(QString()), target,
                        QStringLiteral("Not an image address: %1").arg(download->url),

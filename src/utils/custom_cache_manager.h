@@ -97,6 +97,13 @@ public:
     Q_INVOKABLE void emptyCache();
     // Waits until the files of earlier emptyings are deleted (tests, and the end of the run).
     static void waitForBackgroundDeletes();
+    // Ends the cache's work for the rest of the run: the downloads stop (their partial files
+    // are removed, nobody hears of them any more), the file worker finishes what it was handed,
+    // the index is written and the folder let go. The application's cache does this when the
+    // application is about to quit (the single instance is never destroyed); a cache that is
+    // destroyed does it then. Asks after it fail at once.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
 
     int fileCount() const { return int(m_entries.size()); }
     QString folder() const { return m_config.folder; }
@@ -166,4 +173,5 @@ private:
     bool m_indexDirty = false;
     std::unique_ptr<QLockFile> m_lock;
     bool m_privateFolder = false;
+    bool m_shutDown = false;
 };

@@ -18,6 +18,7 @@
 #include <QtEndian>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +54,29 @@ int runDownloadingChild(const QString &folder, const QString &url)
     CustomCacheManager cache(config);
     cache.getImage(url);
     return QCoreApplication::exec();
+}
+
+// Run as a child process: the application's own cache (the single instance, never destroyed)
+// stores one address, starts a download of another that stalls, and the application quits as
+// it does when its window closes. main() then returns without destroying the cache.
+int runQuittingChild(const QString &stored, const QString &stalled)
+{
+    CustomCacheManager *cache = CustomCacheManager::instance();
+    CacheRequest *first = cache->getImage(stored);
+    QObject::connect(first, &CacheRequest::failed, [](const QString &error) {
+        std::fprintf(stderr, "stored download failed: %s\n", qPrintable(error));
+        QCoreApplication::exit(3);
+    });
+    QObject::connect(first, &CacheRequest::finished, [cache, stalled] {
+        CacheRequest *second = cache->getImage(stalled);
+        QObject::connect(second, &CacheRequest::progress, [](qint64 received, qint64) {
+            if (received > 0) // part of it is on its way to the partial file
+                QTimer::singleShot(50, QCoreApplication::instance(), &QCoreApplication::quit);
+        });
+    });
+    const int status = QCoreApplication::exec();
+    std::fprintf(stdout, "%s\n", cache->isShutDown() ? "shut down" : "still running");
+    return status;
 }
 
 } // namespace
@@ -432,6 +456,63 @@ private slots:
             QVERIFY(!error.isEmpty());
             QCOMPARE(cache->fileCount(), 0);
         }
+    }
+
+    // The application quits while a download runs and the index has a change not yet written:
+    // the cache (the single instance, which is never destroyed) stops its threads, writes its
+    // index and leaves no partial file.
+    void quittingStopsTheApplicationsCache()
+    {
+        const QByteArray stalled = TestImages::jpeg(QSize(300, 200), 9);
+        m_server.on(QStringLiteral("/quit/stalled.jpg"), LoopbackHttpServer::Response::headersThenStall(stalled, "image/jpeg"));
+        serveImage(QStringLiteral("/quit/stored.jpg"));
+        const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        const QString folder = temp + QStringLiteral("/customCacheKey");
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp);
+        env.insert(QStringLiteral("FOTARIUM_CACHE_QUIT_STORED"), url(QStringLiteral("/quit/stored.jpg")));
+        env.insert(QStringLiteral("FOTARIUM_CACHE_QUIT_STALLED"), url(QStringLiteral("/quit/stalled.jpg")));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // The loopback server answers from this thread's event loop, which must keep running.
+        if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 20000)) {
+            child.kill();
+            child.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("the child did not end: ") + QString::fromUtf8(child.readAll())));
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(child.readAllStandardError())));
+        QCOMPARE(out.trimmed(), QByteArray("shut down"));
+        QCOMPARE(m_server.requestCount(QStringLiteral("/quit/stalled.jpg")), 1);
+
+        // The index names the stored file, although the quit came before its write was due.
+        QFile index(folder + QStringLiteral("/customCacheKey.json"));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QByteArray written = index.readAll();
+        QVERIFY2(written.contains(CustomCacheManager::fileNameFor(url(QStringLiteral("/quit/stored.jpg"))).toLatin1()),
+                 written.constData());
+        QVERIFY(!written.contains(CustomCacheManager::fileNameFor(url(QStringLiteral("/quit/stalled.jpg"))).toLatin1()));
+        // The stalled download's partial file is gone, and so is the folder's lock.
+        const QStringList parts = QDir(folder).entryList({QStringLiteral("*.part-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(parts.isEmpty(), qPrintable(parts.join(QLatin1Char(' '))));
+        QVERIFY(!QFile::exists(folder + QStringLiteral(".lock")));
+    }
+
+    // After it has shut down, a cache answers every ask with a failure at once.
+    void asksAfterShuttingDownFail()
+    {
+        serveImage(QStringLiteral("/late.jpg"));
+        auto cache = makeCache();
+        cache->shutDown();
+        QString error;
+        QCOMPARE(fetch(*cache, url(QStringLiteral("/late.jpg")), &error), QString());
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(m_server.requestCount(QStringLiteral("/late.jpg")), 0);
     }
 
     void failedDownloadStoresNothing()
@@ -915,6 +996,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("FOTARIUM_CACHE_QUIT_STORED"))
+        return runQuittingChild(qEnvironmentVariable("FOTARIUM_CACHE_QUIT_STORED"), qEnvironmentVariable("FOTARIUM_CACHE_QUIT_STALLED"));
     const QString childFolder = qEnvironmentVariable("FOTARIUM_CACHE_CHILD_FOLDER");
     if (!childFolder.isEmpty())
         return runDownloadingChild(childFolder, qEnvironmentVariable("FOTARIUM_CACHE_CHILD_URL"));
