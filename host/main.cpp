@@ -9,6 +9,7 @@
 #include "log_printer.h"
 #include "platform_registration.h"
 #include "single_instance_channel.h"
+#include "termination_signals.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -66,6 +67,9 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QGuiApplication::quit);
+    // SIGTERM (the session ends) and SIGINT quit as closing the window does, so that what is
+    // written at quit (the preference store's gathered writes, the image cache's index) is.
+    TerminationSignals::quitOnTermination(&app);
     registerPlatformServices();
     QString error;
     if (!startApplication(engine, &error)) {
