@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one command with a fresh HOME under a chosen credential-store situation:
-#   keyring     a private D-Bus session with an unlocked gnome-keyring (the Secret Service)
+#   keyring     a private D-Bus session with an unlocked gnome-keyring (the Secret Service);
+#               its process id is in FOTARIUM_KEYRING_PID
 #   frozen      the same, but the keyring is stopped (SIGSTOP) so it never answers
 #   no-service  a private D-Bus session without any Secret Service
 #   no-bus      no D-Bus session at all
@@ -32,6 +33,8 @@ case "$mode" in
       done
       [ -n "$keyring" ] || { echo "gnome-keyring did not start" >&2; exit 1; }
       [ "$FOTARIUM_KEYRING_MODE" = frozen ] && kill -STOP "$keyring"
+      # Tests that stop and wake the keyring themselves find it here.
+      export FOTARIUM_KEYRING_PID="$keyring"
       status=0
       "$@" || status=$?
       kill -CONT "$keyring" 2>/dev/null || true
