@@ -7,7 +7,10 @@ Canvas {
     id: canvas
     property string text
     property real pixelSize: 16
-    property string family: "Noto Sans CJK SC"
+    // The application's font, as every other text of the window has it: the platform's own
+    // (on macOS the system font), with the fallbacks the platform gives it for the scripts it
+    // lacks, Chinese among them.
+    property string family: Qt.application.font.family
 
     // The text as laid out, one entry per line, and the width of the widest one.
     property var lines: []
@@ -24,7 +27,8 @@ Canvas {
     onHeightChanged: requestPaint()
 
     function fontText() {
-        return "bold " + Math.round(pixelSize) + "px '" + family + "'"
+        // A quote in a family's name would end the name early.
+        return "bold " + Math.round(pixelSize) + "px '" + family.replace(/'/g, "") + "'"
     }
 
     // A line may end after this character: white space, CJK and full-width characters, and
