@@ -385,8 +385,11 @@ void CustomCacheManager::handOver(Download *download)
     const QString target = m_config.folder + QLatin1Char('/') + download->fileName;
     if (m_shutDown) {
         // The application is quitting: the ask fails at once, off the network and the disk.
-        QMetaObject::invokeMethod(this, [this, download] { onStored(download, QStringLiteral("The image cache has shut down")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, download] {
+            CacheFileWriter::Outcome outcome;
+            outcome.failure = QStringLiteral("The image cache has shut down");
+            onStored(download, outcome);
+        }, Qt::QueuedConnection);
         return;
     }
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
