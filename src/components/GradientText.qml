@@ -26,9 +26,13 @@ Canvas {
     onAvailableChanged: relayout()
     onHeightChanged: requestPaint()
 
+    // The canvas takes the first family of the list its font database knows; the application's
+    // may be a name only the platform resolves (the fontconfig alias "Sans Serif", macOS's
+    // hidden system font), and then the platform's default sans-serif family stands in. A
+    // font the canvas refused altogether would leave it at its own 10 px.
     function fontText() {
         // A quote in a family's name would end the name early.
-        return "bold " + Math.round(pixelSize) + "px '" + family.replace(/'/g, "") + "'"
+        return "bold " + Math.round(pixelSize) + "px '" + family.replace(/'/g, "") + "', sans-serif"
     }
 
     // A line may end after this character: white space, CJK and full-width characters, and

@@ -1,6 +1,8 @@
 // The loading screen's status line (GradientText, painted on a canvas) is written in the
 // application's font, as the window's other texts are, whatever that font is: the painted
-// line is as wide as that font makes it, Chinese included through the font's fallbacks.
+// line is as wide as that font makes it, Chinese included through the font's fallbacks, and a
+// family name the canvas's font database does not know gives the default sans-serif family
+// (not the canvas's own 10 px font).
 #include "qml_warning_guard.h"
 
 #include <QFontDatabase>
@@ -52,16 +54,30 @@ private slots:
     void paintedInTheApplicationsFont_data()
     {
         QTest::addColumn<QString>("family");
-        QTest::addRow("a serif") << "DejaVu Serif";
-        QTest::addRow("a sans") << "DejaVu Sans";
-        QTest::addRow("a Chinese serif") << "Noto Serif CJK SC";
+        QTest::addColumn<QString>("painted"); // "": the family itself
+        QTest::addRow("a serif") << "DejaVu Serif" << "";
+        QTest::addRow("a sans") << "DejaVu Sans" << "";
+        QTest::addRow("a Chinese serif") << "Noto Serif CJK SC" << "";
+        // A name the platform resolves but the font database does not list (fontconfig's
+        // alias here, macOS's hidden system font there): the default sans-serif family.
+        QTest::addRow("an alias") << "Sans Serif" << "<sans-serif>";
     }
 
     void paintedInTheApplicationsFont()
     {
         QFETCH(QString, family);
-        if (!QFontDatabase::families().contains(family))
+        QFETCH(QString, painted);
+        if (painted.isEmpty() && !QFontDatabase::hasFamily(family))
             QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+        if (!painted.isEmpty() && QFontDatabase::hasFamily(family))
+            QSKIP(qPrintable(family + QStringLiteral(" is a family of its own here")));
+        if (painted == QLatin1String("<sans-serif>")) {
+            QFont hint;
+            hint.setStyleHint(QFont::SansSerif);
+            painted = hint.defaultFamily();
+        } else if (painted.isEmpty()) {
+            painted = family;
+        }
         const QFont before = QGuiApplication::font();
         QGuiApplication::setFont(QFont(family));
         const auto restore = qScopeGuard([&] { QGuiApplication::setFont(before); });
@@ -82,18 +98,18 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QFont bold(family);
+        QFont bold(painted);
         bold.setPixelSize(pixelSize);
         bold.setBold(true);
         const qreal expected = QFontMetricsF(bold).horizontalAdvance(text);
-        QPair<int, int> painted{-1, -1};
-        QTRY_VERIFY((painted = paintedColumns(window.grabWindow())).first >= 0);
-        const int width = painted.second - painted.first + 1;
+        QPair<int, int> ink{-1, -1};
+        QTRY_VERIFY((ink = paintedColumns(window.grabWindow())).first >= 0);
+        const int width = ink.second - ink.first + 1;
         // The ink of a line is its advance less the side bearings of its ends: a few pixels.
         QVERIFY2(qAbs(width - expected) <= 6,
-                 qPrintable(QStringLiteral("painted %1 px wide, %2 makes it %3 px").arg(width).arg(family).arg(expected)));
+                 qPrintable(QStringLiteral("painted %1 px wide, %2 makes it %3 px").arg(width).arg(painted).arg(expected)));
         // Centred.
-        QVERIFY(qAbs((painted.first + painted.second) / 2.0 - 450) <= 6);
+        QVERIFY(qAbs((ink.first + ink.second) / 2.0 - 450) <= 6);
         QCOMPARE(line->property("family").toString(), family);
     }
 };
