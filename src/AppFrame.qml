@@ -85,6 +85,14 @@ Item {
         }
     }
 
+    // The downloads panel of the albums being saved, over whichever screen is shown; made from
+    // its file only while it is open.
+    Loader {
+        active: AlbumDownloads.panelOpen
+        asynchronous: true
+        source: "app/album_download/AlbumDownloadsPanel.qml"
+    }
+
     // In the window's overlay, above drawers, dialogs and panels. Made from its file after the
     // frame, so that its popup and button are not loaded with it; a toast raised before that
     // shows as soon as it is made.

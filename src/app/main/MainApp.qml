@@ -71,6 +71,12 @@ RoutePage {
                 }
             }
             AppBarButton {
+                objectName: "albumDownloadsButton"
+                text: "下载管理"
+                iconName: "downloads"
+                onClicked: AlbumDownloads.panelOpen = !AlbumDownloads.panelOpen
+            }
+            AppBarButton {
                 objectName: "endDrawerButton"
                 visible: !frame.big
                 text: "更多"

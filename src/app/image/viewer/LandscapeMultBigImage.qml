@@ -263,6 +263,14 @@ RoutePage {
                 onClicked: controller.toggleCollect()
             }
             AlbumViewerButton {
+                objectName: "saveAlbumButton"
+                text: "下载整套"
+                iconName: "download_album"
+                iconSize: page.h * 0.04
+                enabled: controller.imageCount > 0
+                onClicked: AlbumDownloads.saveAlbum(controller.albumType, controller.imageId, controller.title, controller.imagePaths)
+            }
+            AlbumViewerButton {
                 objectName: "homeButton"
                 text: "回主页"
                 iconName: "home"

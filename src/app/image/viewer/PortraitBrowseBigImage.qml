@@ -267,6 +267,14 @@ RoutePage {
                     onClicked: controller.save()
                 }
                 AlbumViewerButton {
+                    objectName: "saveAlbumButton"
+                    text: "下载整套"
+                    iconName: "download_album"
+                    iconSize: page.h * 0.04
+                    enabled: controller.imageCount > 0
+                    onClicked: AlbumDownloads.saveAlbum(controller.albumType, controller.imageId, controller.title, controller.imagePaths)
+                }
+                AlbumViewerButton {
                     objectName: "playButton"
                     text: controller.isPlaying ? "停止" : "定时"
                     iconName: controller.isPlaying ? "stop" : "play"
