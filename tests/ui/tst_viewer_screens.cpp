@@ -180,11 +180,11 @@ private slots:
         QTest::addColumn<QString>("firstImage");
         QTest::addRow("landscape") << QSize(1800, 960)
                                    << QStringList{"backButton=返回", "scrollTopButton=回顶部", "switchPageButton=跳转页面",
-                                                  "collectButton=添加收藏", "homeButton=回主页", "previousPageButton=上一页",
+                                                  "collectButton=添加收藏", "saveAlbumButton=下载整套", "homeButton=回主页", "previousPageButton=上一页",
                                                   "nextPageButton=下一页"}
                                    << "landscapeItem_0";
         QTest::addRow("portrait") << QSize(600, 960)
-                                  << QStringList{"backButton=返回", "saveButton=保存图片", "playButton=定时",
+                                  << QStringList{"backButton=返回", "saveButton=保存图片", "saveAlbumButton=下载整套", "playButton=定时",
                                                  "collectButton=添加收藏", "switchPageButton=跳转页面"}
                                   << "portraitPage_0";
     }

@@ -88,7 +88,8 @@ Popup {
                 required property string problem
                 required property bool running
                 objectName: "albumDownload_" + key
-                width: ListView.view.width
+                // Clear of the scroll bar, which is always shown.
+                width: ListView.view.width - 14
                 spacing: 4
                 RowLayout {
                     Layout.fillWidth: true
