@@ -264,8 +264,6 @@ private slots:
         QTRY_VERIFY(AlbumDownloads::instance()->rowCount() > 0 && rowOf(m_albums.at(0)));
         QTest::qWait(ThemeProvider::instance()->transitionMs() + 100);
         audit(dark ? QStringLiteral("panel, dark") : QStringLiteral("panel, light"));
-        if (dark)
-            Screenshots::save(m_app.window(), QStringLiteral("album-downloads-panel-dark.png"));
     }
 
     void cleanupTestCase()

@@ -73,7 +73,7 @@ Popup {
             spacing: 12
             boundsBehavior: Flickable.StopAtBounds
             model: AlbumDownloads
-            ScrollBar.vertical: ThemedScrollBar { thickness: 6 }
+            ScrollBar.vertical: ThemedScrollBar { thickness: 6; visible: list.contentHeight > list.height }
             delegate: ColumnLayout {
                 id: row
                 required property int index

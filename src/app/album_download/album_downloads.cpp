@@ -158,7 +158,9 @@ QVariant AlbumDownloads::data(const QModelIndex &index, int role) const
     const Album &album = m_albums.at(index.row());
     switch (role) {
     case KeyRole: return album.key;
-    case TitleRole: return album.title;
+    // An album opened from a link has no title: its folder's name stands in.
+    case TitleRole:
+        return album.title.isEmpty() ? AlbumSaveNames::folderName(album.title, album.type, album.imageId) : album.title;
     case FolderRole: return QDir::toNativeSeparators(album.folder);
     case StatusRole: return int(album.status);
     case TotalRole: return int(album.images.size());
