@@ -332,8 +332,11 @@ private slots:
             part.write(m_serverBytes.value(paths.last()).left(1000));
         }
 
-        // The next start: a new cache and a new downloader from the same preference store.
+        // The next start: the preference store read again from its file, a new cache and a
+        // new downloader.
         QVERIFY(m_server->setFaults({}));
+        m_store = std::make_unique<SettingsPreferenceStore>(m_prefsDir.filePath(QStringLiteral("prefs.ini")));
+        SharedPreferencesUtil::setStore(m_store.get());
         newCache();
         QTest::qWait(500); // the server answers what was on its way at the quit
         QCOMPARE(m_store->contains(QString::fromLatin1(AlbumDownloads::kQueueKey)), true);
