@@ -407,7 +407,13 @@ void AlbumDownloads::fetch(Album &album, int index)
     image.state = ImageState::Fetching;
     image.received = 0;
     ++image.attempts;
-    CacheRequest *request = cache()->getImage(imageBase() + image.path);
+    const QString url = imageBase() + image.path;
+    // The cache remembers for the run an answer that was no picture, and keeps a JPEG cut
+    // short to show what arrived; saving an album is asked for on purpose, so such an address
+    // is fetched anew (as the retry button of a tile does).
+    if (!cache()->unreadableReason(url).isEmpty() || cache()->isIncomplete(url))
+        cache()->forget(url);
+    CacheRequest *request = cache()->getImage(url);
     // Behind everything a person looks at; the cache starts the covers in view first.
     request->setPriority(CacheRequest::Low);
     image.request = request;
@@ -432,8 +438,14 @@ void AlbumDownloads::onFetched(const QString &key, quint64 run, int index, const
     if (!album || album->run != run || album->status != Running)
         return;
     Image &image = album->images[index];
-    image.state = ImageState::Placing;
     image.request = nullptr;
+    // A JPEG cut short is shown by the viewers but never saved as a whole image.
+    if (cache()->isIncomplete(imageBase() + image.path)) {
+        imageFailed(*album, index, QStringLiteral("The image arrived cut short"), false);
+        pump();
+        return;
+    }
+    image.state = ImageState::Placing;
     const QString folder = album->folder;
     const QString name = image.name;
     const auto cancelFlag = album->cancelFlag;

@@ -26,10 +26,13 @@ bool isEmptyFolder(const QString &path)
     return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-// A whole image of ours: a plain file (not a link) that reads as an image.
+// A whole image of ours: a plain file (not a link) that reads as an image and is not cut short.
 bool holdsImage(const QFileInfo &info)
 {
-    return info.isFile() && !info.isSymLink() && ImageFileCheck::problem(info.filePath()).isEmpty();
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    const ImageFileCheck::Verdict verdict = ImageFileCheck::check(info.filePath());
+    return verdict.problem.isEmpty() && !verdict.incomplete;
 }
 
 } // namespace
