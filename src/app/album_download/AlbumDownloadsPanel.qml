@@ -39,6 +39,7 @@ Popup {
                 objectName: "albumDownloadsTitle"
                 Layout.fillWidth: true
                 text: "下载管理"
+                textFormat: Text.PlainText
                 font.pixelSize: 18
                 font.bold: true
                 color: ThemeProvider.onSurface
@@ -58,6 +59,7 @@ Popup {
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             text: "暂无下载, 在图集中点 \u201c下载整套\u201d 保存整个图集"
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: ThemeProvider.onSurface
         }
@@ -109,6 +111,7 @@ Popup {
                             objectName: "albumDownloadDetail"
                             Layout.fillWidth: true
                             text: row.detail
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13
                             color: ThemeProvider.onSurface

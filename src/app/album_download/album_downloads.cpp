@@ -3,6 +3,7 @@
 #include "album_save_names.h"
 #include "cache_request.h"
 #include "custom_cache_manager.h"
+#include "display_text.h"
 #include "log_printer.h"
 #include "platform.h"
 #include "server_info.h"
@@ -233,11 +234,13 @@ void AlbumDownloads::saveAlbum(int type, int imageId, const QString &title, cons
     enqueue(type, imageId, title, paths, QString());
 }
 
-void AlbumDownloads::enqueue(int type, int imageId, const QString &title, const QStringList &paths,
+void AlbumDownloads::enqueue(int type, int imageId, const QString &givenTitle, const QStringList &paths,
                              const QString &folder)
 {
     if (paths.isEmpty())
         return;
+    // A server's title (or one read back from the store), cut before any text item lays it out.
+    const QString title = DisplayText::bounded(givenTitle, DisplayText::kNameChars);
     const QString key = keyFor(type, imageId);
     const QStringList names = AlbumSaveNames::fileNames(paths);
     QList<Image> images;
