@@ -70,8 +70,11 @@ RoutePage {
                     onClicked: frame.runAction(modelData.action)
                 }
             }
+            // Beside the actions in a wide window; a tall bar has no room for it beside a
+            // centred title (the viewers' "下载整套" opens the panel there).
             AppBarButton {
                 objectName: "albumDownloadsButton"
+                visible: frame.big
                 text: "下载管理"
                 iconName: "downloads"
                 onClicked: AlbumDownloads.panelOpen = !AlbumDownloads.panelOpen
