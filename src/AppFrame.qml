@@ -22,6 +22,9 @@ Item {
         window.Material.accent = Qt.binding(() => ThemeProvider.primaryText)
         window.Material.background = Qt.binding(() => ThemeProvider.background)
         window.Material.foreground = Qt.binding(() => ThemeProvider.onSurface)
+        // Tooltips keep the style's dark look in both themes: light text on their dark grey
+        // (the window's foreground would give them dark text there).
+        appFrame.ToolTip.toolTip.Material.foreground = "#ffffff"
         CommentGlobal.navigatorKey = navigator
         RouteManager.attachNavigator("/AsyncLoadInitDataPage")
     }
@@ -31,6 +34,13 @@ Item {
         objectName: "navigator"
         anchors.fill: parent
     }
+
+    // The keys of the whole application, and the ring round the control the keyboard reached.
+    AppShortcuts {
+        anchors.fill: parent
+        navigator: navigator
+    }
+    FocusRing { }
 
     // The loading screen while the navigator shows it.
     property Item adoptedScreen: null

@@ -11,8 +11,6 @@ Window {
     visible: false
     width: 1800
     height: 960
-    minimumWidth: 500
-    minimumHeight: 960
     color: ThemeProvider.background
 
     // The loading screen, made with the window; the navigator adopts it.

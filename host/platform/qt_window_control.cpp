@@ -2,40 +2,115 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 // Qt's own bound for window sizes.
 constexpr int kUnboundedSize = (1 << 24) - 1;
 }
 
+QtWindowControl::~QtWindowControl()
+{
+    QObject::disconnect(m_screenChanged);
+    QObject::disconnect(m_areaChanged);
+}
+
+QSize QtWindowControl::bounded(QSize wanted, QSize room)
+{
+    if (room.width() <= 0 || room.height() <= 0)
+        return wanted;
+    return wanted.boundedTo(room);
+}
+
+QPoint QtWindowControl::centredTopLeft(QSize frameSize, const QRect &area)
+{
+    QRect frame(QPoint(0, 0), frameSize);
+    frame.moveCenter(area.center());
+    return QPoint(qMax(frame.left(), area.left()), qMax(frame.top(), area.top()));
+}
+
 void QtWindowControl::attach(QWindow *window)
 {
+    QObject::disconnect(m_screenChanged);
+    QObject::disconnect(m_areaChanged);
     m_window = window;
+    if (!window)
+        return;
+    m_screenChanged = QObject::connect(window, &QWindow::screenChanged, window, [this] { followScreen(); });
+    followScreen();
+}
+
+void QtWindowControl::followScreen()
+{
+    QObject::disconnect(m_areaChanged);
+    if (!m_window || !m_window->screen())
+        return;
+    m_areaChanged = QObject::connect(m_window->screen(), &QScreen::availableGeometryChanged, m_window,
+                                     [this] { fit(false); });
+    fit(false);
+}
+
+QRect QtWindowControl::availableArea() const
+{
+    QScreen *screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QMargins QtWindowControl::frameMargins() const
+{
+    return m_window ? m_window->frameMargins() : QMargins();
+}
+
+QSize QtWindowControl::room() const
+{
+    const QRect area = availableArea();
+    if (area.isEmpty())
+        return QSize();
+    const QMargins frame = frameMargins();
+    return QSize(qMax(1, area.width() - frame.left() - frame.right()),
+                 qMax(1, area.height() - frame.top() - frame.bottom()));
+}
+
+void QtWindowControl::fit(bool recentre)
+{
+    if (!m_window)
+        return;
+    const QSize space = room();
+    if (m_wantedMinimum.isValid())
+        m_window->setMinimumSize(bounded(m_wantedMinimum, space));
+    // Full screen and maximised windows take the screen's own size from the window manager.
+    if (m_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized))
+        return;
+    const QSize wanted = m_wantedSize.isValid() ? m_wantedSize : m_window->size();
+    const QSize size = bounded(wanted, space);
+    if (size != m_window->size())
+        m_window->resize(size);
+    const QRect area = availableArea();
+    if (area.isEmpty())
+        return;
+    const QMargins margins = frameMargins();
+    const QSize frameSize = size.grownBy(margins);
+    const QRect frame(m_window->position() - QPoint(margins.left(), margins.top()), frameSize);
+    if (recentre || !area.contains(frame))
+        m_window->setPosition(centredTopLeft(frameSize, area) + QPoint(margins.left(), margins.top()));
 }
 
 void QtWindowControl::setSize(QSize size)
 {
-    if (m_window)
-        m_window->resize(size);
+    m_wantedSize = size;
+    fit(m_centred);
 }
 
 void QtWindowControl::setMinimumSize(QSize size)
 {
-    if (m_window)
-        m_window->setMinimumSize(size);
+    m_wantedMinimum = size;
+    fit(m_centred);
 }
 
 void QtWindowControl::center()
 {
-    if (!m_window)
-        return;
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(0, 0), m_window->size());
-    frame.moveCenter(area.center());
-    m_window->setPosition(frame.topLeft());
+    m_centred = true;
+    fit(true);
 }
 
 void QtWindowControl::setTitle(const QString &title)
@@ -46,8 +121,18 @@ void QtWindowControl::setTitle(const QString &title)
 
 void QtWindowControl::show()
 {
-    if (m_window)
-        m_window->show();
+    if (!m_window)
+        return;
+    m_window->show();
+    // The window manager's frame is known only once the window is on the screen: the window is
+    // fitted again with it, a few times while the frame is still being put round the window.
+    auto *window = m_window.data();
+    for (const int ms : {0, 100, 400}) {
+        QTimer::singleShot(ms, window, [this, window] {
+            if (m_window == window && !m_window->frameMargins().isNull())
+                fit(m_centred);
+        });
+    }
 }
 
 void QtWindowControl::focus()

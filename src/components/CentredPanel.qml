@@ -17,6 +17,14 @@ Popup {
     anchors.centerIn: parent
     padding: 0
     background: Item {}
+    Overlay.modal: ModalDim {}
+
+    // Escape closes the panel as its close button does.
+    Shortcut {
+        sequence: "Escape"
+        enabled: panel.visible
+        onActivated: panel.closeRequested()
+    }
 
     contentItem: Column {
         spacing: 16

@@ -3,6 +3,7 @@
 #include "log_printer.h"
 #include "platform.h"
 #include "theme_provider.h"
+#include "toast.h"
 
 #include <QRegularExpression>
 #include <QWindow>
@@ -82,18 +83,28 @@ bool AppGlobal::isDarkMode() const
 
 bool AppGlobal::openUrl(const QString &address)
 {
+    // Whatever stops the address from opening, the person is told where nothing happened.
+    const auto refuse = [&address] {
+        Toast::instance()->show(address.isEmpty() ? QStringLiteral("无法打开链接")
+                                                  : QStringLiteral("无法打开链接: ") + address);
+        return false;
+    };
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (address.isEmpty() || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || url.host().isEmpty()) {
         LogPrinter::log(QStringLiteral("Not opening the address \"%1\": only http and https addresses are opened")
                             .arg(address));
-        return false;
+        return refuse();
     }
     UrlOpener *opener = Platform::instance().urlOpener();
     if (!opener) {
         LogPrinter::log(QStringLiteral("No URL opener is available"));
-        return false;
+        return refuse();
     }
-    return opener->open(url);
+    if (!opener->open(url)) {
+        LogPrinter::log(QStringLiteral("The system could not open \"%1\"").arg(address));
+        return refuse();
+    }
+    return true;
 }

@@ -109,10 +109,10 @@ QObject *AppHarness::find(const QString &objectName, QObject *root) const
 
 void AppHarness::pressKey(Qt::Key key, bool autoRepeat) const
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-    QGuiApplication::sendEvent(m_window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
-    QGuiApplication::sendEvent(m_window, &release);
+    // Through the window system's path, as a keyboard's press comes: shortcuts first, then
+    // the item with the focus.
+    QTest::simulateEvent(m_window, true, key, Qt::NoModifier, QString(), autoRepeat);
+    QTest::simulateEvent(m_window, false, key, Qt::NoModifier, QString(), autoRepeat);
 }
 
 void AppHarness::typeText(const QString &text) const

@@ -9,6 +9,8 @@
 // Messages printed outside any test function are counted and make the run fail at its end
 // (FOTARIUM_QML_TEST_MAIN).
 
+#include "offscreen_screens.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -30,6 +32,7 @@ QStringList strayWarnings();
 #define FOTARIUM_QML_TEST_MAIN(TestObject)                                                   \
     int main(int argc, char *argv[])                                                         \
     {                                                                                        \
+        OffscreenScreens::configure();                                                       \
         QTEST_MAIN_SETUP()                                                                   \
         TestObject tc;                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                           \

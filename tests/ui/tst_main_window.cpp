@@ -12,6 +12,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -76,6 +77,52 @@ private slots:
         QCOMPARE(m_window->size(), QSize(1800, 960));
         QCOMPARE(m_window->minimumSize(), QSize(500, 960));
         QTRY_VERIFY(m_window->isVisible());
+    }
+
+    // On every screen the window fits the room the screen offers: the 1800x960 asked for and the
+    // 500x960 minimum where they fit, else as much as fits, centred with its frame on the
+    // screen; full screen takes the whole screen. Moving back to a larger screen gives back
+    // the minimum asked for.
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addRow("1366x768") << 1;
+        QTest::addRow("1280x720") << 2;
+        QTest::addRow("1920x1080") << 0;
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(int, screen);
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 3)
+            QSKIP("needs the three screens of the offscreen platform's test configuration");
+        QScreen *target = screens.at(screen);
+        m_window->setScreen(target);
+        QTRY_COMPARE(m_window->screen(), target);
+        const QRect area = target->availableGeometry();
+        const QMargins frame = m_window->frameMargins();
+        const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+        const QSize wanted = QSize(1800, 960).boundedTo(room);
+        const QSize minimum = QSize(500, 960).boundedTo(room);
+        QTRY_COMPARE(m_window->size(), wanted);
+        QCOMPARE(m_window->minimumSize(), minimum);
+        QTRY_VERIFY2(area.contains(m_window->frameGeometry()),
+                     qPrintable(QStringLiteral("frame %1,%2 %3x%4 outside %5x%6")
+                                    .arg(m_window->frameGeometry().x()).arg(m_window->frameGeometry().y())
+                                    .arg(m_window->frameGeometry().width()).arg(m_window->frameGeometry().height())
+                                    .arg(area.width()).arg(area.height())));
+        // The window's content follows its size: the frame's items fill it.
+        QTRY_COMPARE(m_window->contentItem()->size(), QSizeF(wanted));
+
+        WindowControl *control = Platform::instance().windowControl();
+        QVERIFY(control);
+        control->setFullScreen(true);
+        QTRY_VERIFY(control->isFullScreen());
+        QTRY_COMPARE(m_window->geometry(), target->geometry());
+        control->setFullScreen(false);
+        QTRY_VERIFY(!control->isFullScreen());
+        QTRY_COMPARE(m_window->size(), wanted);
+        QVERIFY(area.contains(m_window->frameGeometry()));
     }
 
     void firstStartIsDarkMandyRed()

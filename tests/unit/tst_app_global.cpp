@@ -1,6 +1,7 @@
 // Window-shape helpers, the e-mail pattern and the address opener's scheme rule.
 #include "app_global.h"
 #include "platform.h"
+#include "toast.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -13,9 +14,10 @@ public:
     bool open(const QUrl &url) override
     {
         opened << url;
-        return true;
+        return works;
     }
     QList<QUrl> opened;
+    bool works = true; // false: no browser took the address
 };
 
 class TestAppGlobal : public QObject
@@ -124,26 +126,38 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("opened");
-        QTest::addRow("http") << "http://www.example.com/a?b=1" << true;
-        QTest::addRow("https") << "https://example.com" << true;
-        QTest::addRow("upper-case scheme") << "HTTPS://example.com" << true;
-        QTest::addRow("empty") << "" << false;
-        QTest::addRow("file") << "file:///etc/passwd" << false;
-        QTest::addRow("javascript") << "javascript:alert(1)" << false;
-        QTest::addRow("no scheme") << "www.example.com" << false;
-        QTest::addRow("other scheme") << "smb://host/share" << false;
-        QTest::addRow("http without host") << "http://" << false;
+        QTest::addColumn<bool>("browserWorks");
+        QTest::addRow("http") << "http://www.example.com/a?b=1" << true << true;
+        QTest::addRow("https") << "https://example.com" << true << true;
+        QTest::addRow("upper-case scheme") << "HTTPS://example.com" << true << true;
+        QTest::addRow("empty") << "" << false << true;
+        QTest::addRow("file") << "file:///etc/passwd" << false << true;
+        QTest::addRow("javascript") << "javascript:alert(1)" << false << true;
+        QTest::addRow("no scheme") << "www.example.com" << false << true;
+        QTest::addRow("other scheme") << "smb://host/share" << false << true;
+        QTest::addRow("http without host") << "http://" << false << true;
+        QTest::addRow("no browser") << "https://example.com" << false << false;
     }
 
     void onlyWebAddressesAreOpened()
     {
         QFETCH(QString, address);
         QFETCH(bool, opened);
+        QFETCH(bool, browserWorks);
         auto opener = std::make_unique<RecordingOpener>();
         RecordingOpener *recorder = opener.get();
+        recorder->works = browserWorks;
         Platform::instance().setUrlOpener(std::move(opener));
+        Toast::instance()->hide();
         QCOMPARE(AppGlobal::openUrl(address), opened);
-        QCOMPARE(recorder->opened.size(), opened ? 1 : 0);
+        QCOMPARE(recorder->opened.size(), (opened || !browserWorks) ? 1 : 0);
+        // Where nothing opens, a toast says so, naming the address.
+        QCOMPARE(Toast::instance()->showing(), !opened);
+        if (!opened)
+            QVERIFY(Toast::instance()->text().startsWith(QStringLiteral("无法打开链接")));
+        if (!opened && !address.isEmpty())
+            QVERIFY(Toast::instance()->text().endsWith(address));
+        Toast::instance()->hide();
         Platform::instance().setUrlOpener(nullptr);
     }
 };

@@ -15,6 +15,7 @@ Drawer {
                                        && RouteManager.currentRoute === hostRoute
     property bool openUnderneath: false
     interactive: hostActive
+    Overlay.modal: ModalDim {}
 
     // The style's slides, kept while the drawer steps aside without them.
     property Transition slideIn

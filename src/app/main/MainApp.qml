@@ -100,6 +100,10 @@ RoutePage {
         { tip: "永久发布页", icon: "web", action: "website" }
     ]
 
+    // F5 and F11 (AppShortcuts), wherever the focus is while the frame is in front.
+    function refresh() { controller.refresh() }
+    function toggleFullScreen() { controller.toggleFullScreen() }
+
     function runAction(action) {
         if (action === "fullScreen")
             controller.toggleFullScreen()
@@ -114,9 +118,6 @@ RoutePage {
         anchors.fill: parent
         focus: true
         Component.onCompleted: forceActiveFocus()
-        Keys.onPressed: (event) => {
-            event.accepted = frame.valid && controller.handleKeyPress(event.key, event.isAutoRepeat)
-        }
 
         SwipeView {
             id: pages

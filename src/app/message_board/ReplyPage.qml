@@ -15,6 +15,7 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: true
+    Overlay.modal: ModalDim {}
     closePolicy: Popup.CloseOnEscape
     enter: Transition { NumberAnimation { property: "y"; from: popup.height; to: 0; duration: 250; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "y"; from: 0; to: popup.height; duration: 200; easing.type: Easing.InCubic } }

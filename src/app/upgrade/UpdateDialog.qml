@@ -15,6 +15,14 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width * 0.8 : 600, 640)
     title: Upgrade.dialogTitle
+    Overlay.modal: ModalDim {}
+
+    // Enter presses "升级", the dialog's one button.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.visible
+        onActivated: RouteManager.push("/DownloadPage")
+    }
 
     Column {
         width: parent.width

@@ -5,6 +5,7 @@ import Fotarium
 // The page list of both viewers: one entry "第N页" per page, sliding in from the right.
 Drawer {
     id: drawer
+    Overlay.modal: ModalDim {}
     property int count: 0
     property int current: -1
     signal chosen(int index)

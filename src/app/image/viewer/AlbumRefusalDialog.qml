@@ -11,6 +11,14 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, (parent ? parent.width : 420) * 0.9)
+    Overlay.modal: ModalDim {}
+
+    // Enter presses "确定".
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.visible
+        onActivated: dialog.accept()
+    }
 
     Label {
         id: infoLabel

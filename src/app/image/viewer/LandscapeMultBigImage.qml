@@ -12,6 +12,21 @@ RoutePage {
     readonly property real h: height
     readonly property color inkColor: ThemeProvider.dark ? "white" : "black"
 
+    // The keys AppShortcuts hands this viewer: Space / Page Down and Page Up turn pages, Home
+    // and End go to the first and the last page.
+    readonly property string keyKind: "landscapeViewer"
+    readonly property var keyActions: controller.signedIn ? ["first", "last", "next", "previous"] : []
+    function keyAction(name) {
+        if (name === "first")
+            controller.switchToPage(0)
+        else if (name === "last")
+            controller.switchToPage(Math.max(0, controller.pageCount - 1))
+        else if (name === "next")
+            controller.nextPage()
+        else if (name === "previous")
+            controller.lastPage()
+    }
+
     LandscapeMultBigImageController {
         id: controller
         objectName: "landscapeController"

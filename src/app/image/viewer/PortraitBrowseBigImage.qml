@@ -17,6 +17,23 @@ RoutePage {
     background: Rectangle { color: ThemeProvider.dark ? "black" : "white" }
     readonly property color inkColor: ThemeProvider.dark ? "white" : "black"
 
+    // The keys AppShortcuts hands this viewer: Home and End go to the first and the last image,
+    // Space / Page Down and Page Up turn as the arrows do, Ctrl+S saves as the save button does.
+    readonly property string keyKind: "portraitViewer"
+    readonly property var keyActions: controller.signedIn ? ["first", "last", "next", "previous", "save"] : []
+    function keyAction(name) {
+        if (name === "first")
+            controller.jumpToPage(0)
+        else if (name === "last")
+            controller.jumpToPage(Math.max(0, controller.imageCount - 1))
+        else if (name === "next")
+            controller.pageKey(true, false)
+        else if (name === "previous")
+            controller.pageKey(false, false)
+        else if (name === "save")
+            controller.save()
+    }
+
     PortraitBrowseBigImageController {
         id: controller
         objectName: "portraitController"

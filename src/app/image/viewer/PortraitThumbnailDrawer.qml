@@ -6,6 +6,7 @@ import Fotarium
 // right, scrolled near the shown image when it opens.
 Drawer {
     id: drawer
+    Overlay.modal: ModalDim {}
     property PortraitBrowseBigImageController controller
     property real windowWidth: 0
     property real windowHeight: 0

@@ -36,6 +36,50 @@ Popup {
         NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: 120 }
     }
 
+    // Keys while the view is open: + and - zoom by steps about the centre, 0 goes back to the
+    // opening 2x, the arrows move the picture, Ctrl+S saves it (Escape closes the view).
+    Shortcut {
+        sequences: ["+", "=", "Ctrl++", "Ctrl+="]
+        enabled: zoom.opened
+        onActivated: controller.zoomStep(1)
+    }
+    Shortcut {
+        sequences: ["-", "Ctrl+-"]
+        enabled: zoom.opened
+        onActivated: controller.zoomStep(-1)
+    }
+    Shortcut {
+        sequences: ["0", "Ctrl+0"]
+        enabled: zoom.opened
+        onActivated: controller.resetZoom()
+    }
+    Shortcut {
+        sequence: "Left"
+        enabled: zoom.opened
+        onActivated: controller.panBy(Qt.point(zoom.viewWidth * controller.panShare, 0))
+    }
+    Shortcut {
+        sequence: "Right"
+        enabled: zoom.opened
+        onActivated: controller.panBy(Qt.point(-zoom.viewWidth * controller.panShare, 0))
+    }
+    Shortcut {
+        sequence: "Up"
+        enabled: zoom.opened
+        onActivated: controller.panBy(Qt.point(0, zoom.viewHeight * controller.panShare))
+    }
+    Shortcut {
+        sequence: "Down"
+        enabled: zoom.opened
+        onActivated: controller.panBy(Qt.point(0, -zoom.viewHeight * controller.panShare))
+    }
+    Shortcut {
+        sequence: "Ctrl+S"
+        enabled: zoom.opened
+        autoRepeat: false
+        onActivated: controller.save(zoom.imageUrl)
+    }
+
     ZoomImageController {
         id: controller
         objectName: "zoomController"

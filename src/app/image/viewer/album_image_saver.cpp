@@ -2,6 +2,8 @@
 
 #include "custom_cache_manager.h"
 #include "log_printer.h"
+#include "platform.h"
+#include "toast.h"
 #include "save_file_namer.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <QUrl>
 
 namespace {
 
@@ -104,5 +107,30 @@ void AlbumImageSaver::save(const QString &url, const QString &folder, Done done)
                 done(result);
             }, Qt::QueuedConnection);
         });
+    });
+}
+
+void AlbumImageSaver::saveAndTell(const QString &url, const QString &folder, Done done)
+{
+    if (url.isEmpty())
+        return;
+    if (folder.isEmpty()) {
+        LogPrinter::log(QStringLiteral("Save: the platform offers no Downloads folder"));
+        Toast::instance()->show(QStringLiteral("保存失败"));
+        return;
+    }
+    save(url, folder, [done = std::move(done)](const Result &result) {
+        // A failed download shows no toast of its own here.
+        if (result.ok())
+            Toast::instance()->showWithAction(QStringLiteral("下载成功, 路径:") + QDir::toNativeSeparators(result.path),
+                                              QStringLiteral("打开文件夹"), [folder = QFileInfo(result.path).absolutePath()] {
+                                                  // Our own Downloads folder: a local path, never an address from outside.
+                                                  if (UrlOpener *opener = Platform::instance().urlOpener())
+                                                      opener->open(QUrl::fromLocalFile(folder));
+                                              });
+        else if (!result.downloadFailed)
+            Toast::instance()->show(QStringLiteral("保存失败"));
+        if (done)
+            done(result);
     });
 }

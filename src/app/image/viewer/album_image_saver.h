@@ -27,6 +27,12 @@ public:
     // `done` runs once, on the UI thread, even when the screen that asked has closed.
     static void save(const QString &url, const QString &folder, Done done);
 
+    // `save` with what the person is told: "下载成功, 路径:" and the file, with an action that
+    // opens its folder, or "保存失败" (nothing when the image itself could not be fetched, whose
+    // failure the cache already reports; also "保存失败" without a Downloads folder). `done`
+    // (may be empty) runs after, on the UI thread.
+    static void saveAndTell(const QString &url, const QString &folder, Done done);
+
     // The copy itself, blocking: creates a new file in `folder` named `name` (or its first free
     // numbered form) and copies `sourcePath` into it.
     static Result copyToFolder(const QString &sourcePath, const QString &folder, const QString &name);

@@ -191,24 +191,14 @@ void PortraitBrowseBigImageController::save()
         return; // no images: nothing to save, no toast
     const QString folder = downloadsFolder();
     if (folder.isEmpty()) {
-        LogPrinter::log(QStringLiteral("Save: the platform offers no Downloads folder"));
-        Toast::instance()->show(QStringLiteral("保存失败"));
+        AlbumImageSaver::saveAndTell(url, folder, nullptr);
         return;
     }
     ++m_saving;
     emit savingChanged();
     QPointer<PortraitBrowseBigImageController> guard(this);
-    AlbumImageSaver::save(url, folder, [guard](const AlbumImageSaver::Result &result) {
-        // The toast shows even when the viewer has closed meanwhile; a failed download shows none.
-        if (result.ok())
-            Toast::instance()->showWithAction(QStringLiteral("下载成功, 路径:") + QDir::toNativeSeparators(result.path),
-                                              QStringLiteral("打开文件夹"), [folder = QFileInfo(result.path).absolutePath()] {
-                                                  // Our own Downloads folder: a local path, never an address from outside.
-                                                  if (UrlOpener *opener = Platform::instance().urlOpener())
-                                                      opener->open(QUrl::fromLocalFile(folder));
-                                              });
-        else if (!result.downloadFailed)
-            Toast::instance()->show(QStringLiteral("保存失败"));
+    // The toast shows even when the viewer has closed meanwhile.
+    AlbumImageSaver::saveAndTell(url, folder, [guard](const AlbumImageSaver::Result &result) {
         if (!guard)
             return;
         --guard->m_saving;

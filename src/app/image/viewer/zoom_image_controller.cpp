@@ -1,6 +1,8 @@
 #include "zoom_image_controller.h"
 
+#include "album_image_saver.h"
 #include "frame_ticker.h"
+#include "platform.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -138,6 +140,42 @@ void ZoomImageController::advanceGlide(qreal ms)
     setTransform(m_glideFrom + (m_glideTo - m_glideFrom) * value, m_scale);
     if (settled)
         stopGlide();
+}
+
+void ZoomImageController::zoomStep(int direction)
+{
+    if (direction == 0 || m_viewSize.isEmpty())
+        return;
+    const QPointF centre(m_viewSize.width() / 2, m_viewSize.height() / 2);
+    zoomBy(centre, direction > 0 ? kZoomStep : 1.0 / kZoomStep);
+    setZoomedIn(m_scale > kMinScale);
+}
+
+void ZoomImageController::resetZoom()
+{
+    stopGlide();
+    setZoomedIn(true);
+    setTransform(QPointF(-m_viewSize.width() / 2, -m_viewSize.height() / 2), kOpeningScale);
+}
+
+void ZoomImageController::panBy(QPointF delta)
+{
+    stopGlide();
+    setTransform(clampOffset(m_offset + delta), m_scale);
+}
+
+void ZoomImageController::save(const QString &url)
+{
+    const StandardFolders *folders = Platform::instance().standardFolders();
+    AlbumImageSaver::saveAndTell(url, folders ? folders->downloadsFolder() : QString(), nullptr);
+}
+
+void ZoomImageController::setZoomedIn(bool zoomedIn)
+{
+    if (zoomedIn == m_zoomedIn)
+        return;
+    m_zoomedIn = zoomedIn;
+    emit zoomedInChanged();
 }
 
 void ZoomImageController::onDoubleTap()

@@ -25,6 +25,7 @@ class ZoomImageController : public QObject
     Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY zoomedInChanged)
     Q_PROPERTY(bool gliding READ gliding NOTIFY glidingChanged)
     Q_PROPERTY(int doubleTapMs READ doubleTapMs WRITE setDoubleTapMs NOTIFY doubleTapMsChanged)
+    Q_PROPERTY(qreal panShare READ panShare CONSTANT)
 
 public:
     static constexpr qreal kMinScale = 1.0;
@@ -35,6 +36,9 @@ public:
     // The glide's spring (mass 1, critically damped) and when it counts as settled.
     static constexpr qreal kSpringStiffness = 500.0;
     static constexpr qreal kSettleTolerance = 0.001;
+    // One key step of zoom, and of panning as a share of the view.
+    static constexpr qreal kZoomStep = 1.25;
+    static constexpr qreal kPanShare = 0.1;
 
     explicit ZoomImageController(QObject *parent = nullptr);
 
@@ -46,6 +50,7 @@ public:
     bool zoomedIn() const { return m_zoomedIn; }
     bool gliding() const { return m_gliding; }
     int doubleTapMs() const { return m_doubleTapMs; }
+    static qreal panShare() { return kPanShare; }
     void setDoubleTapMs(int ms);
 
     qreal previousScale() const { return m_previousScale; }
@@ -65,6 +70,15 @@ public:
     Q_INVOKABLE void handleOnScaleEnd(QPointF velocity);
     // A wheel step or a key: one whole zoom gesture about `focalPoint`.
     Q_INVOKABLE void zoomBy(QPointF focalPoint, qreal factor);
+
+    // Keys: one zoom step in (+1) or out (-1) about the view's centre, within 1x-3x.
+    Q_INVOKABLE void zoomStep(int direction);
+    // Back to the opening state: 2x, centred.
+    Q_INVOKABLE void resetZoom();
+    // Moves the picture by `delta` (the arrow keys), kept covering the view.
+    Q_INVOKABLE void panBy(QPointF delta);
+    // Saves the picture into the Downloads folder, as the portrait viewer's save does.
+    Q_INVOKABLE void save(const QString &url);
 
     Q_INVOKABLE void onDoubleTap();
     Q_INVOKABLE void onTap();
@@ -88,6 +102,7 @@ signals:
 
 private:
     void setTransform(QPointF offset, qreal scale);
+    void setZoomedIn(bool zoomedIn);
     void stopGlide();
     void tick(int nowMs);
 

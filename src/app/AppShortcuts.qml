@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// The keys of the whole application, in one place: they work wherever the keyboard focus is.
+// A screen offers keys of its own by naming them in `keyActions` and carrying them out in
+// `keyAction(name)`; while a modal popup (dialog, panel, drawer, zoom view) is open, it has the
+// keys for itself (each closes on Escape, dialogs press their default button on Enter).
+Item {
+    id: keys
+    required property StackView navigator
+
+    readonly property Item screen: navigator.currentItem
+    readonly property string route: screen && screen.routeName !== undefined ? screen.routeName : ""
+    readonly property bool free: !watcher.modalOpen
+    readonly property bool leavable: free && watcher.canLeave(route, navigator.depth)
+    // What the shortcuts sheet lists: the zoom view when it is open over a viewer.
+    readonly property string kind: {
+        if (!screen)
+            return ""
+        if (screen.zoomView)
+            return "zoomView"
+        if (screen.keyKind !== undefined)
+            return screen.keyKind
+        return route === "/" ? "main" : ""
+    }
+    readonly property bool onMainFrame: route === "/" && screen !== null && screen.valid === true
+
+    KeyboardShortcuts {
+        id: watcher
+        objectName: "keyboardShortcuts"
+        overlay: keys.Overlay.overlay
+    }
+
+    function offers(name) {
+        return free && screen !== null && screen.keyActions !== undefined && screen.keyActions.indexOf(name) >= 0
+    }
+    function leave() {
+        if (leavable)
+            RouteManager.pop()
+    }
+
+    // F5 and F11 of the main frame, one press one action (a held key does not repeat).
+    Shortcut {
+        objectName: "refreshShortcut"
+        sequence: "F5"
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        enabled: keys.onMainFrame
+        onActivated: keys.screen.refresh()
+    }
+    Shortcut {
+        objectName: "fullScreenShortcut"
+        sequence: "F11"
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        enabled: keys.onMainFrame
+        onActivated: keys.screen.toggleFullScreen()
+    }
+
+    // Leaving a pushed screen: Escape, Alt+Left and the mouse's back button.
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: ["Escape", "Alt+Left", "Back"]
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        enabled: keys.leavable
+        onActivated: keys.leave()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: keys.leave()
+    }
+
+    // The screen's own keys.
+    Shortcut {
+        sequence: "Home"
+        context: Qt.ApplicationShortcut
+        enabled: keys.offers("first")
+        onActivated: keys.screen.keyAction("first")
+    }
+    Shortcut {
+        sequence: "End"
+        context: Qt.ApplicationShortcut
+        enabled: keys.offers("last")
+        onActivated: keys.screen.keyAction("last")
+    }
+    Shortcut {
+        sequences: ["PgDown"]
+        context: Qt.ApplicationShortcut
+        enabled: keys.offers("next")
+        onActivated: keys.screen.keyAction("next")
+    }
+    // Space presses a button that has the keyboard focus; elsewhere it turns the page.
+    Shortcut {
+        sequence: "Space"
+        context: Qt.ApplicationShortcut
+        enabled: keys.offers("next") && !watcher.isButton(keys.Window.activeFocusItem)
+        onActivated: keys.screen.keyAction("next")
+    }
+    Shortcut {
+        sequences: ["PgUp"]
+        context: Qt.ApplicationShortcut
+        enabled: keys.offers("previous")
+        onActivated: keys.screen.keyAction("previous")
+    }
+    Shortcut {
+        sequence: "Ctrl+S"
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        enabled: keys.offers("save")
+        onActivated: keys.screen.keyAction("save")
+    }
+
+    // The sheet of the keys of the screen in front.
+    Shortcut {
+        objectName: "sheetShortcut"
+        sequences: ["F1", "Ctrl+?", "Ctrl+Shift+?"]
+        context: Qt.ApplicationShortcut
+        autoRepeat: false
+        enabled: !sheet.visible
+        onActivated: {
+            sheet.kind = keys.kind
+            sheet.pushed = watcher.canLeave(keys.route, keys.navigator.depth)
+            sheet.open()
+        }
+    }
+    ShortcutsSheet {
+        id: sheet
+        shortcuts: watcher
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Fotarium
+
+// A ring in the theme colour round the control that took the keyboard focus from the keyboard
+// (Tab, Shift+Tab), above every screen and popup; a click's focus draws none.
+Item {
+    id: ring
+    objectName: "focusRing"
+    parent: Overlay.overlay
+    anchors.fill: parent
+    z: 1000000
+    enabled: false
+
+    readonly property Item target: Window.window ? Window.window.activeFocusItem : null
+    // Controls say whether their focus came from the keyboard.
+    readonly property bool shown: target !== null && target.visualFocus === true && target.visible
+                                  && target.width > 0 && target.height > 0
+
+    property rect area: Qt.rect(0, 0, 0, 0)
+    function place() {
+        if (!shown)
+            return
+        const r = target.mapToItem(ring, 0, 0, target.width, target.height)
+        area = Qt.rect(r.x, r.y, r.width, r.height)
+    }
+    onTargetChanged: place()
+    onShownChanged: place()
+    // The control may move under the ring (a list scrolling, a drawer sliding in).
+    Timer {
+        interval: 50
+        repeat: true
+        running: ring.shown
+        onTriggered: ring.place()
+    }
+
+    Rectangle {
+        objectName: "focusRingFrame"
+        visible: ring.shown
+        x: ring.area.x - 3
+        y: ring.area.y - 3
+        width: ring.area.width + 6
+        height: ring.area.height + 6
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: ThemeProvider.primaryText
+    }
+}
