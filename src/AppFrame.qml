@@ -25,6 +25,7 @@ Item {
         // Tooltips keep the style's dark look in both themes: light text on their dark grey
         // (the window's foreground would give them dark text there).
         appFrame.ToolTip.toolTip.Material.foreground = "#ffffff"
+        focusRing.parent = appFrame.Overlay.overlay
         CommentGlobal.navigatorKey = navigator
         RouteManager.attachNavigator("/AsyncLoadInitDataPage")
     }
@@ -40,7 +41,9 @@ Item {
         anchors.fill: parent
         navigator: navigator
     }
-    FocusRing { }
+    FocusRing {
+        id: focusRing
+    }
 
     // The loading screen while the navigator shows it.
     property Item adoptedScreen: null

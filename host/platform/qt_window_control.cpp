@@ -81,8 +81,9 @@ void QtWindowControl::fit(bool recentre)
     // Full screen and maximised windows take the screen's own size from the window manager.
     if (m_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized))
         return;
-    const QSize wanted = m_wantedSize.isValid() ? m_wantedSize : m_window->size();
-    const QSize size = bounded(wanted, space);
+    // The size in force (the one asked for, or the person's own) shrinks only where it no
+    // longer fits.
+    const QSize size = bounded(m_window->size(), space);
     if (size != m_window->size())
         m_window->resize(size);
     const QRect area = availableArea();
@@ -97,7 +98,8 @@ void QtWindowControl::fit(bool recentre)
 
 void QtWindowControl::setSize(QSize size)
 {
-    m_wantedSize = size;
+    if (m_window)
+        m_window->resize(size);
     fit(m_centred);
 }
 

@@ -9,11 +9,11 @@
 
 // Window control over the QWindow that the application's root creates.
 //
-// The size and the minimum size asked for are kept, and what the window gets is bounded by the
-// room its screen offers (the available geometry, less the frame the window manager draws
-// round it): on a screen smaller than asked the window opens as large as fits, centred, with
-// its title bar on the screen, and can still be made full screen. Moving to another screen, or
-// the screen's room changing, bounds them anew from what was asked.
+// The size and the minimum size a window gets are bounded by the room its screen offers (the
+// available geometry, less the frame the window manager draws round it): on a screen smaller
+// than asked the window opens as large as fits, centred, with its title bar on the screen, and
+// can still be made full screen. Moving to another screen, or the screen's room changing,
+// bounds the minimum anew from the one asked for and shrinks a window that no longer fits.
 class QtWindowControl final : public WindowControl {
 public:
     ~QtWindowControl() override;
@@ -43,13 +43,12 @@ private:
     QMargins frameMargins() const;
     // Room for the window's content: the available area less the frame.
     QSize room() const;
-    // Applies the size and minimum asked for within the room; `recentre` places the window
-    // in the middle again (it is moved only when it would not fit where it is otherwise).
+    // Bounds the minimum asked for and the size in force by the room; `recentre` places the
+    // window in the middle again (it is moved only when it would not fit where it is otherwise).
     void fit(bool recentre);
     void followScreen();
 
     QPointer<QWindow> m_window;
-    QSize m_wantedSize;
     QSize m_wantedMinimum;
     bool m_centred = false;
     QMetaObject::Connection m_screenChanged;

@@ -42,7 +42,7 @@ signals:
 
 private:
     void watchChildren();
-    void update();
+    Q_SLOT void update();
 
     QPointer<QQuickItem> m_overlay;
     QList<QPointer<QObject>> m_watched;

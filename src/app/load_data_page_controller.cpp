@@ -1,5 +1,7 @@
 #include "load_data_page_controller.h"
 
+#include "toast.h"
+
 #include "app_global.h"
 #include "auto_login_step.h"
 #include "user_manager.h"
@@ -173,8 +175,12 @@ bool LoadDataPageController::chooseImageServer(int index)
     if (!m_showServerList || index < 0 || index >= servers.size())
         return false;
     const QVariantMap server = servers.at(index).toMap();
-    if (!server.value(QStringLiteral("enable")).toBool())
+    if (!server.value(QStringLiteral("enable")).toBool()) {
+        // A server out of service says why instead of doing nothing.
+        const QString tip = server.value(QStringLiteral("tip")).toString();
+        Toast::instance()->show(tip.isEmpty() ? QStringLiteral("该图片服务器暂不可用") : tip);
         return false;
+    }
     // One choice per run of the sequence: a second activation (a double click, Enter held on
     // a card) before the main frame has taken this screen's place would build a second one.
     if (m_serverChosen)

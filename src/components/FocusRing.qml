@@ -3,13 +3,15 @@ import QtQuick.Controls
 import Fotarium
 
 // A ring in the theme colour round the control that took the keyboard focus from the keyboard
-// (Tab, Shift+Tab), above every screen and popup; a click's focus draws none.
+// (Tab, Shift+Tab), above every screen and popup (only toasts lie above it); a click's focus
+// draws none.
 Item {
     id: ring
     objectName: "focusRing"
-    parent: Overlay.overlay
+    // Its holder puts it in the window's overlay (Overlay.overlay is known only once the ring
+    // is in the window).
     anchors.fill: parent
-    z: 1000000
+    z: 999999
     enabled: false
 
     readonly property Item target: Window.window ? Window.window.activeFocusItem : null

@@ -54,7 +54,11 @@ bool hasEnabledTapHandler(const QQuickItem *item)
 {
     const auto children = item->children();
     for (const QObject *child : children) {
-        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+        // One that takes only the mouse's side buttons (back, forward) is a gesture of the
+        // whole window, no control of its own.
+        const int buttons = child->property("acceptedButtons").toInt();
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
+            && (buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
             return true;
     }
     return false;

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include "toast.h"
+
 #include <QtTest>
 
 class TestLoadingScreen : public QObject
@@ -96,8 +98,22 @@ private slots:
         QVERIFY(disabled >= 0 && enabled >= 0);
         QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_%1").arg(enabled)));
         QTRY_VERIFY(m_app.find(QStringLiteral("imageServer_%1").arg(disabled)));
-        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(enabled))->property("enabled").toBool(), true);
-        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(disabled))->property("enabled").toBool(), false);
+        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(enabled))->property("usable").toBool(), true);
+        QCOMPARE(m_app.find(QStringLiteral("imageServer_%1").arg(disabled))->property("usable").toBool(), false);
+        // A server out of service takes no hover and, clicked, says why (its "tip").
+        {
+            auto *card = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("imageServer_%1").arg(disabled)));
+            QVERIFY(card);
+            QVERIFY(!card->property("hoverEnabled").toBool());
+            QTest::qWait(300); // the notice's closing transition
+            Toast::instance()->hide();
+            const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+            QTest::mouseClick(m_app.window(), Qt::LeftButton, {}, centre);
+            QTRY_VERIFY(Toast::instance()->showing());
+            QCOMPARE(Toast::instance()->text(), servers[disabled].toMap().value("tip").toString());
+            QCOMPARE(RouteManager::instance()->routeNames(), QStringList{QStringLiteral("/AsyncLoadInitDataPage")});
+            Toast::instance()->hide();
+        }
         for (int i : {enabled, disabled}) {
             QObject *card = m_app.find(QStringLiteral("imageServer_%1").arg(i));
             QCOMPARE(AccessibleReading::name(card), servers[i].toMap().value("name").toString());

@@ -79,10 +79,10 @@ private slots:
         QTRY_VERIFY(m_window->isVisible());
     }
 
-    // On every screen the window fits the room the screen offers: the 1800x960 asked for and the
-    // 500x960 minimum where they fit, else as much as fits, centred with its frame on the
-    // screen; full screen takes the whole screen. Moving back to a larger screen gives back
-    // the minimum asked for.
+    // On every screen the window fits the room the screen offers: the 500x960 minimum where it
+    // fits, else as much as fits, and a window too large for the screen shrinks to it, with its
+    // frame on the screen; full screen takes the whole screen. Moving back to a larger screen
+    // gives back the minimum asked for and keeps the window's size.
     void windowFitsTheScreen_data()
     {
         QTest::addColumn<int>("screen");
@@ -97,12 +97,13 @@ private slots:
         if (screens.size() < 3)
             QSKIP("needs the three screens of the offscreen platform's test configuration");
         QScreen *target = screens.at(screen);
+        const QSize before = m_window->size();
         m_window->setScreen(target);
         QTRY_COMPARE(m_window->screen(), target);
         const QRect area = target->availableGeometry();
         const QMargins frame = m_window->frameMargins();
         const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
-        const QSize wanted = QSize(1800, 960).boundedTo(room);
+        const QSize wanted = before.boundedTo(room);
         const QSize minimum = QSize(500, 960).boundedTo(room);
         QTRY_COMPARE(m_window->size(), wanted);
         QCOMPARE(m_window->minimumSize(), minimum);

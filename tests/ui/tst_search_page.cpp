@@ -4,6 +4,7 @@
 #include "qml_warning_guard.h"
 #include "accessible_reading.h"
 #include "app_global.h"
+#include "album_list_model.h"
 #include "app_harness.h"
 #include "fotarium_server.h"
 #include "http_request.h"
@@ -155,6 +156,27 @@ private slots:
         QQuickItem *history = item(QStringLiteral("historyArea"), page);
         QTRY_VERIFY(item(QStringLiteral("chip_") + name, history));
         QVERIFY(item(QStringLiteral("chip_") + name, history)->isVisible());
+    }
+
+    // A search that finds nothing says so where the albums would be; one that finds some does not.
+    void emptyResultSaysSo()
+    {
+        const QString name = ModelData::instance()->models(QStringLiteral("IShow")).first().toMap().value("name").toString();
+        for (const QString &text : {QStringLiteral("无此图集zzqx"), name}) {
+            RouteManager::instance()->push(QStringLiteral("/SearchResultPage"), QVariantMap{{"text", text}});
+            QQuickItem *results = m_app.waitForScreen(QStringLiteral("/SearchResultPage"));
+            QVERIFY(results);
+            auto *found = m_app.findController<SearchResultPageController>(results);
+            QTRY_COMPARE(found->results()->status(), AlbumListModel::Ready);
+            QQuickItem *none = item(QStringLiteral("searchNoResults"), results);
+            QVERIFY(none);
+            const bool empty = found->results()->count() == 0;
+            QCOMPARE(empty, text != name);
+            QTRY_COMPARE(AppHarness::isShown(none), empty);
+            if (empty)
+                QCOMPARE(none->property("text").toString(), QStringLiteral("没有找到与“%1”相关的图集").arg(text));
+            backTo(QStringLiteral("/"));
+        }
     }
 
     // The exact request body, read by a loopback server standing in for the application

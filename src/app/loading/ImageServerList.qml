@@ -23,19 +23,22 @@ ListView {
         Accessible.name: text
         Accessible.description: String(modelData.tip)
         width: ListView.view.width
-        enabled: modelData.enable === true
+        // A server out of service looks disabled (no hover, no press) but still answers a
+        // click, with the reason it is out of service.
+        readonly property bool usable: modelData.enable === true
+        hoverEnabled: usable
         onClicked: list.controller.chooseImageServer(index)
         background: Rectangle {
             radius: 8
-            color: card.down ? Qt.darker(ThemeProvider.surface, 1.2) : ThemeProvider.surface
-            opacity: card.enabled ? 1 : 0.5
-            border.color: card.hovered ? ThemeProvider.primary : "transparent"
+            color: card.down && card.usable ? Qt.darker(ThemeProvider.surface, 1.2) : ThemeProvider.surface
+            opacity: card.usable ? 1 : 0.5
+            border.color: card.hovered && card.usable ? ThemeProvider.primary : "transparent"
         }
         contentItem: RowLayout {
             spacing: list.windowHeight * 0.016
             IconImage {
                 source: "qrc:/Fotarium/assets/icons/image.svg"
-                color: card.enabled ? ThemeProvider.primary : "grey"
+                color: card.usable ? ThemeProvider.primary : "grey"
                 sourceSize: Qt.size(Math.round(list.windowHeight * 0.033), Math.round(list.windowHeight * 0.033))
             }
             ColumnLayout {

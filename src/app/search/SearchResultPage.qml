@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Fotarium
 
 // The albums found for a search text; when the text names a model, that model's favourite
-// star. An empty result shows an empty area and asks again at the next draw.
+// star. An empty result says so and asks again at the next draw.
 RoutePage {
     id: page
     objectName: "searchResultPage"
@@ -69,5 +69,19 @@ RoutePage {
         sideMargin: 8
         // Every tile built at once, without the placeholder.
         deferTiles: false
+    }
+
+    // A search that found nothing says so in place of the grid.
+    Label {
+        objectName: "searchNoResults"
+        anchors.centerIn: parent
+        width: parent.width * 0.8
+        horizontalAlignment: Text.AlignHCenter
+        visible: controller.results.status === AlbumListModel.Ready && controller.results.count === 0
+        text: "没有找到与“" + controller.text + "”相关的图集"
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: Math.max(14, page.windowHeight * 0.02)
+        color: ThemeProvider.onSurface
     }
 }
