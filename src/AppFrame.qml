@@ -26,6 +26,8 @@ Item {
         // (the window's foreground would give them dark text there).
         appFrame.ToolTip.toolTip.Material.foreground = "#ffffff"
         focusRing.parent = appFrame.Overlay.overlay
+        focusRing.window = window
+        shortcuts.attach(appFrame.Overlay.overlay)
         CommentGlobal.navigatorKey = navigator
         RouteManager.attachNavigator("/AsyncLoadInitDataPage")
     }
@@ -38,6 +40,7 @@ Item {
 
     // The keys of the whole application, and the ring round the control the keyboard reached.
     AppShortcuts {
+        id: shortcuts
         anchors.fill: parent
         navigator: navigator
     }

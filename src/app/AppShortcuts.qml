@@ -13,7 +13,8 @@ Item {
     readonly property Item screen: navigator.currentItem
     readonly property string route: screen && screen.routeName !== undefined ? screen.routeName : ""
     readonly property bool free: !watcher.modalOpen
-    readonly property bool leavable: free && watcher.canLeave(route, navigator.depth)
+    // The zoom view over a viewer closes on Escape by itself, and only it.
+    readonly property bool leavable: free && !(screen && screen.zoomView) && watcher.canLeave(route, navigator.depth)
     // What the shortcuts sheet lists: the zoom view when it is open over a viewer.
     readonly property string kind: {
         if (!screen)
@@ -29,7 +30,12 @@ Item {
     KeyboardShortcuts {
         id: watcher
         objectName: "keyboardShortcuts"
-        overlay: keys.Overlay.overlay
+    }
+    // The window's overlay, once the frame is in the window (the attached Overlay.overlay is
+    // known only then).
+    function attach(overlay) {
+        watcher.overlay = overlay
+        sheet.parent = overlay
     }
 
     function offers(name) {

@@ -11,7 +11,6 @@ Dialog {
     property bool pushed: false
     required property KeyboardShortcuts shortcuts
 
-    parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true

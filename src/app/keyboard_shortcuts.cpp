@@ -1,14 +1,13 @@
 #include "keyboard_shortcuts.h"
 
-#include <QMetaMethod>
 
 namespace {
 
-// The popup an overlay child belongs to: popups parent their item to the overlay and own it.
-QObject *popupOf(QQuickItem *child)
+// The dimming a modal popup lays under itself: an overlay child that is no popup's own item
+// (nor the focus ring drawn there).
+bool isDimmer(const QQuickItem *child)
 {
-    QObject *owner = child->parent();
-    return owner && owner->metaObject()->indexOfProperty("modal") >= 0 ? owner : nullptr;
+    return !child->inherits("QQuickPopupItem") && child->objectName() != QLatin1String("focusRing");
 }
 
 QVariantMap row(const QString &keys, const QString &effect)
@@ -41,18 +40,8 @@ void KeyboardShortcuts::watchChildren()
     if (m_overlay) {
         const auto children = m_overlay->childItems();
         for (QQuickItem *child : children) {
-            QObject *popup = popupOf(child);
-            if (!popup)
-                continue;
             connect(child, &QQuickItem::visibleChanged, this, &KeyboardShortcuts::update);
             m_watched.append(child);
-            const QMetaObject *meta = popup->metaObject();
-            const int modal = meta->indexOfProperty("modal");
-            if (modal >= 0 && meta->property(modal).hasNotifySignal()) {
-                connect(popup, meta->property(modal).notifySignal(), this,
-                        metaObject()->method(metaObject()->indexOfMethod("update()")));
-                m_watched.append(popup);
-            }
         }
     }
     update();
@@ -64,8 +53,7 @@ void KeyboardShortcuts::update()
     if (m_overlay) {
         const auto children = m_overlay->childItems();
         for (QQuickItem *child : children) {
-            QObject *popup = popupOf(child);
-            if (popup && child->isVisible() && popup->property("modal").toBool()) {
+            if (child->isVisible() && isDimmer(child)) {
                 open = true;
                 break;
             }

@@ -14,7 +14,9 @@ Item {
     z: 999999
     enabled: false
 
-    readonly property Item target: Window.window ? Window.window.activeFocusItem : null
+    // The window whose focus it follows (its holder sets it).
+    property Window window: null
+    readonly property Item target: window ? window.activeFocusItem : null
     // Controls say whether their focus came from the keyboard.
     readonly property bool shown: target !== null && target.visualFocus === true && target.visible
                                   && target.width > 0 && target.height > 0
