@@ -17,9 +17,12 @@ Item {
     // The window whose focus it follows (its holder sets it).
     property Window window: null
     readonly property Item target: window ? window.activeFocusItem : null
-    // Controls say whether their focus came from the keyboard.
-    readonly property bool shown: target !== null && target.visualFocus === true && target.visible
-                                  && target.width > 0 && target.height > 0
+    // Controls say whether their focus came from the keyboard; text areas and fields tell the
+    // focus's reason.
+    readonly property bool keyboardFocus: target !== null
+        && (target.visualFocus === true || target.focusReason === Qt.TabFocusReason
+            || target.focusReason === Qt.BacktabFocusReason)
+    readonly property bool shown: keyboardFocus && target.visible && target.width > 0 && target.height > 0
 
     property rect area: Qt.rect(0, 0, 0, 0)
     function place() {

@@ -14,6 +14,7 @@
 #include "route_manager.h"
 #include "server_info.h"
 #include "theme_provider.h"
+#include "toast.h"
 #include "user.h"
 #include "user_manager.h"
 #include "zoom_image_controller.h"
@@ -66,7 +67,10 @@ private:
             if (!QTest::qWaitFor([&] { return portrait->imageCount() > 0; }, 8000))
                 return nullptr;
         if (screen == QLatin1String("zoom")) {
-            QMetaObject::invokeMethod(top, "openZoom", Q_ARG(QVariant, QVariant(QStringLiteral("zoom.jpg"))));
+            auto *landscape = m_app.findController<LandscapeMultBigImageController>(top);
+            if (!landscape || landscape->pageImageUrls().isEmpty())
+                return nullptr;
+            QMetaObject::invokeMethod(top, "openZoom", Q_ARG(QVariant, QVariant(landscape->pageImageUrls().first())));
             if (!QTest::qWaitFor([&] { return m_app.find(QStringLiteral("zoomController")) != nullptr; }, 3000))
                 return nullptr;
             QTest::qWait(250); // the view's entry
@@ -91,6 +95,8 @@ private:
         }
         if (what == QLatin1String("sheet"))
             return sheet() && sheet()->property("visible").toBool();
+        if (what == QLatin1String("toast"))
+            return Toast::instance()->showing() ? Toast::instance()->text().left(4) : QStringLiteral("none");
         if (what == QLatin1String("noticeOrZoom"))
             return m_app.find(QStringLiteral("zoomController")) != nullptr;
         if (auto *zoom = qobject_cast<ZoomImageController *>(m_app.find(QStringLiteral("zoomController")))) {
@@ -172,9 +178,11 @@ private slots:
         QTest::addRow("wide viewer: Escape leaves") << "landscape" << int(Qt::Key_Escape) << none << "route" << "/";
         QTest::addRow("tall viewer: End") << "portrait" << int(Qt::Key_End) << none << "image" << "last";
         QTest::addRow("tall viewer: Page Down") << "portrait" << int(Qt::Key_PageDown) << none << "image" << "+1";
+        QTest::addRow("tall viewer: Ctrl+S saves") << "portrait" << int(Qt::Key_S) << int(Qt::ControlModifier) << "toast" << "下载成功";
         QTest::addRow("tall viewer: Alt+Left leaves") << "portrait" << int(Qt::Key_Left) << alt << "route" << "/";
         QTest::addRow("zoom: + zooms in") << "zoom" << int(Qt::Key_Plus) << none << "zoomScale" << "250";
         QTest::addRow("zoom: - zooms out") << "zoom" << int(Qt::Key_Minus) << none << "zoomScale" << "160";
+        QTest::addRow("zoom: Ctrl+S saves") << "zoom" << int(Qt::Key_S) << int(Qt::ControlModifier) << "toast" << "下载成功";
         QTest::addRow("zoom: Left pans") << "zoom" << int(Qt::Key_Left) << none << "zoomX" << "changed";
         QTest::addRow("zoom: Up pans") << "zoom" << int(Qt::Key_Up) << none << "zoomY" << "changed";
         QTest::addRow("zoom: Escape closes it only") << "zoom" << int(Qt::Key_Escape) << none << "noticeOrZoom" << "false";
@@ -193,10 +201,14 @@ private slots:
         QVERIFY2(top, qPrintable(screen + " did not open"));
         // The focus on a control of the screen, not on a key handler (but for Space, which
         // presses a button that has the focus).
+        // In the zoom view, on its own back button.
         if (key == Qt::Key_Space)
             top->forceActiveFocus();
+        else if (auto *zoomBack = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("zoomBackButton"))))
+            zoomBack->forceActiveFocus(Qt::TabFocusReason);
         else if (auto *back = qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("backButton"), top)))
             back->forceActiveFocus(Qt::TabFocusReason);
+        Toast::instance()->hide();
         const QVariant before = probe(what, top);
         QVERIFY2(before.isValid(), qPrintable("nothing to read for " + what));
 
@@ -218,7 +230,6 @@ private slots:
         } else {
             QTRY_COMPARE(probe(what, top).toString(), expected);
         }
-        QEXPECT_FAIL("zoom: Escape closes it only", "Escape in the zoom view also leaves the viewer beneath it", Abort);
         QCOMPARE(RouteManager::instance()->currentRoute(), what == QLatin1String("route") ? expected
                  : (screen == QLatin1String("main") ? QStringLiteral("/")
                  : screen == QLatin1String("about") ? QStringLiteral("/AboutPage") : QStringLiteral("/BigImage")));
@@ -284,12 +295,20 @@ private slots:
         back->forceActiveFocus(Qt::MouseFocusReason);
         QTest::qWait(50);
         QVERIFY(!frame->isVisible());
-        back->forceActiveFocus(Qt::TabFocusReason);
-        QEXPECT_FAIL("", "the ring does not yet follow a focus given from C++ with the Tab reason", Abort);
+        // Tab and Shift+Tab move between the screen's controls; the ring follows.
+        press(Qt::Key_Tab);
+        QQuickItem *reached = m_app.window()->activeFocusItem();
+        QVERIFY(reached && reached != back);
         QTRY_VERIFY(frame->isVisible());
-        const QRectF ring = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
-        const QRectF target = back->mapRectToScene(QRectF(0, 0, back->width(), back->height()));
-        QVERIFY(ring.contains(target));
+        const auto surrounds = [&](QQuickItem *target) {
+            const QRectF ring = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+            const QRectF area = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+            return ring.contains(area);
+        };
+        QTRY_VERIFY(surrounds(reached));
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(m_app.window()->activeFocusItem(), back);
+        QTRY_VERIFY(surrounds(back));
         QCOMPARE(frame->property("border").value<QObject *>()->property("color").value<QColor>(),
                  ThemeProvider::instance()->primaryText());
     }
