@@ -193,7 +193,24 @@ QColor composite(const QColor &top, const QColor &bottom)
                             t.blueF() * a + b.blueF() * (1 - a));
 }
 
+namespace {
+QList<Finding> judge(QQuickItem *root, double minimum, int *checked, const QColor &picture);
+}
+
 QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
+{
+    return judge(root, minimum, checked, QColor());
+}
+
+QList<Finding> auditOverPictures(QQuickWindow *window, const QColor &picture, double minimum, int *checked)
+{
+    if (checked)
+        *checked = 0;
+    return window ? judge(window->contentItem(), minimum, checked, picture) : QList<Finding>();
+}
+
+namespace {
+QList<Finding> judge(QQuickItem *root, double minimum, int *checked, const QColor &picture)
 {
     QList<Finding> findings;
     if (checked)
@@ -209,6 +226,18 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
     // are judged.
     QList<Layer> layers;
     collect(window->contentItem(), scene, 1.0, layers);
+    // Pictures as the colour asked for (their opacity kept).
+    if (picture.isValid()) {
+        for (Layer &layer : layers) {
+            if (layer.kind != Layer::Picture)
+                continue;
+            layer.kind = Layer::Fill;
+            double opacity = 1;
+            for (const QQuickItem *i = layer.item; i; i = i->parentItem())
+                opacity *= i->opacity();
+            layer.colour = withAlpha(picture, opacity);
+        }
+    }
 
     for (qsizetype t = 0; t < layers.size(); ++t) {
         const Layer &text = layers.at(t);
@@ -225,7 +254,7 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
         const bool covered = std::any_of(layers.cbegin() + t + 1, layers.cend(), [&](const Layer &above) {
             return above.kind != Layer::Text && covers(above, centre);
         });
-        if (covered || deliberatelyOverImage(text.item))
+        if (covered || (!picture.isValid() && deliberatelyOverImage(text.item)))
             continue;
 
         // The last opaque fill beneath, then every translucent fill over it.
@@ -255,6 +284,7 @@ QList<Finding> audit(QQuickItem *root, double minimum, int *checked)
     }
     return findings;
 }
+} // namespace
 
 QList<Finding> audit(QQuickWindow *window, double minimum, int *checked)
 {

@@ -51,6 +51,12 @@ QColor composite(const QColor &top, const QColor &bottom);
 QList<Finding> audit(QQuickItem *root, double minimum = kMinimumRatio, int *checked = nullptr);
 QList<Finding> audit(QQuickWindow *window, double minimum = kMinimumRatio, int *checked = nullptr);
 
+// The same with every shown picture taken as an opaque fill of `picture` (the brightest and the
+// darkest photographs: white and black) and no text exempt for being drawn over a picture: the
+// texts laid over photographs must read over any of them.
+QList<Finding> auditOverPictures(QQuickWindow *window, const QColor &picture, double minimum = kMinimumRatio,
+                                 int *checked = nullptr);
+
 // One line per finding, for a failure message.
 QString describe(const QList<Finding> &findings);
 

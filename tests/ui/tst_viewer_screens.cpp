@@ -9,6 +9,7 @@
 #include "album_image_controller.h"
 #include "album_image_drag_out.h"
 #include "app_harness.h"
+#include "contrast_audit.h"
 #include "recording_url_opener.h"
 #include "custom_cache_manager.h"
 #include "fotarium_server.h"
@@ -203,6 +204,41 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_app.find(firstImage, screen), 10000);
         QCOMPARE(accessibleName(m_app.find(firstImage, screen)), QStringLiteral("第1张图片"));
+    }
+
+    // The viewers' title, page counter and buttons sit on a translucent strip: their texts read
+    // over the brightest (white) and the darkest (black) photographs, in both themes.
+    void textsOverPhotographsStayReadable_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("firstImage");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            QTest::addRow("landscape %s", dark ? "dark" : "light") << QSize(1800, 960) << "landscapeItem_0" << dark;
+            QTest::addRow("portrait %s", dark ? "dark" : "light") << QSize(600, 960) << "portraitPage_0" << dark;
+        }
+    }
+    void textsOverPhotographsStayReadable()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, firstImage);
+        QFETCH(bool, dark);
+        setDark(dark);
+        QQuickItem *screen = openAlbum(m_album, window);
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app.find(firstImage, screen), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(imageReady(m_app.find(QStringLiteral("albumImage"), m_app.find(firstImage, screen))), 10000);
+        QTRY_VERIFY(!m_app.find(QStringLiteral("albumTitle"), screen)->property("text").toString().isEmpty());
+        QTest::qWait(400); // the theme's glide
+        for (const QColor &photo : {QColor(Qt::white), QColor(Qt::black)}) {
+            int judged = 0;
+            QList<ContrastAudit::Finding> faint = ContrastAudit::auditOverPictures(m_app.window(), photo, ContrastAudit::kMinimumRatio, &judged);
+            faint.erase(std::remove_if(faint.begin(), faint.end(), [screen](const ContrastAudit::Finding &f) {
+                            return !f.item || !screen->isAncestorOf(f.item);
+                        }), faint.end());
+            QVERIFY(judged > 0);
+            QVERIFY2(faint.isEmpty(), qPrintable(QStringLiteral("over %1 photographs:\n%2").arg(photo.name(), ContrastAudit::describe(faint))));
+        }
     }
 
     void landscapeViewerPagesByKeysAndButtons()

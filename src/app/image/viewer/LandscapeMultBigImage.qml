@@ -185,8 +185,29 @@ RoutePage {
             }
         }
 
+        // Strips under the title, the page counter and the corner buttons.
+        ViewerStrip {
+            objectName: "titleStrip"
+            target: titleArea
+            x: 0
+            width: page.w
+        }
+        ViewerStrip {
+            objectName: "pageSwitchStrip"
+            target: pageSwitchRow
+            margin: 4
+            radius: 8
+        }
+        ViewerStrip {
+            objectName: "cornerStrip"
+            target: cornerButtons
+            margin: 4
+            radius: 8
+        }
+
         // Title area: back and the album title.
         RowLayout {
+            id: titleArea
             objectName: "titleArea"
             x: page.h * 0.005
             y: 0
@@ -212,6 +233,7 @@ RoutePage {
 
         // Page-switch row.
         Row {
+            id: pageSwitchRow
             objectName: "pageSwitchRow"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
@@ -249,6 +271,7 @@ RoutePage {
 
         // The four corner buttons, bottom right.
         Column {
+            id: cornerButtons
             objectName: "cornerButtons"
             anchors.right: parent.right
             anchors.bottom: parent.bottom

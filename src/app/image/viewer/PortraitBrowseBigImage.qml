@@ -241,8 +241,23 @@ RoutePage {
             }
         }
 
+        // Strips under the page number and the title area.
+        ViewerStrip {
+            objectName: "pageNumberStrip"
+            target: pageNumber
+            margin: 4
+            radius: 6
+        }
+        ViewerStrip {
+            objectName: "titleStrip"
+            target: titleArea
+            x: 0
+            width: page.w
+        }
+
         // 3. Page number.
         Label {
+            id: pageNumber
             objectName: "pageNumber"
             textFormat: Text.PlainText
             visible: !controller.controlsHidden
@@ -259,6 +274,7 @@ RoutePage {
 
         // 4. Title area.
         Column {
+            id: titleArea
             objectName: "titleArea"
             visible: !controller.controlsHidden
             x: page.w * 0.005
