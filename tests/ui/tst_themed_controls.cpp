@@ -6,6 +6,7 @@
 #include "qml_warning_guard.h"
 #include "aes_encrypt.h"
 #include "app_harness.h"
+#include "contrast_audit.h"
 #include "fotarium_server.h"
 #include "load_data_page_controller.h"
 #include "model_data.h"
@@ -153,6 +154,55 @@ private slots:
         const QVariantMap model = firstList.first().toMap();
         m_model = {{"id", model.value("id")}, {"name", model.value("name")}, {"headImageUrl", model.value("headImageUrl")}};
         m_app.resize(500, 960);
+    }
+
+    // The favourite categories' pink tiles and the cards of models without a portrait (each
+    // shows the name's first character) read in both themes; a missing portrait's card is no
+    // glaring light card in the dark theme.
+    void favouriteTilesAndPortraitPlaceholdersRead_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            QTest::addRow("favourite categories %s", dark ? "dark" : "light") << 2 << "collectAlbumPage" << dark;
+            QTest::addRow("models without portraits %s", dark ? "dark" : "light") << 1 << "collectModelPage" << dark;
+        }
+    }
+    void favouriteTilesAndPortraitPlaceholdersRead()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, owner);
+        QFETCH(bool, dark);
+        const int brightness = SettingUtil::instance()->brightness();
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        User *user = UserManager::instance()->user();
+        user->setAccount(QStringLiteral("barowner"));
+        user->setUserId(m_userId);
+        user->setCollectModelList(m_models);
+        user->setCollectAlbumList(m_categories);
+        QQuickItem *screen = open(QStringLiteral("/CollectMainPage"));
+        QVERIFY(screen);
+        QQuickItem *tabs = findItem(screen, QStringLiteral("collectTabs"));
+        QVERIFY(tabs);
+        tabs->setProperty("currentIndex", tab);
+        QQuickItem *ownerItem = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(AppHarness::isShown(ownerItem = findItem(screen, owner)), 8000);
+        QTest::qWait(600); // the page's slide and the theme's glide
+        if (tab == 1) {
+            QQuickItem *placeholder = findItem(ownerItem, QStringLiteral("portraitPlaceholder"));
+            QVERIFY(placeholder && AppHarness::isShown(placeholder));
+            const QColor card = placeholder->parentItem()->property("color").value<QColor>();
+            if (dark)
+                QVERIFY2(card.lightness() < 128, qPrintable(card.name()));
+        }
+        int judged = 0;
+        const auto faint = ContrastAudit::audit(ownerItem, ContrastAudit::kMinimumRatio, &judged);
+        QVERIFY(judged > 0);
+        QVERIFY2(faint.isEmpty(), qPrintable(ContrastAudit::describe(faint)));
+        SettingUtil::instance()->setBrightness(brightness);
+        ThemeProvider::instance()->notify();
     }
 
     void scrollBarOfEveryGrid_data()

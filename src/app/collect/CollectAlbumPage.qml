@@ -56,7 +56,8 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.Wrap
                     text: cell.modelData.type_name
-                    color: ThemeProvider.primary
+                    // The theme colour, in the shade that reads on the pink tile.
+                    color: ThemeProvider.readableOver(ThemeProvider.primary, tileFace.color)
                     font.pixelSize: Math.round(root.windowHeight * 0.018)
                 }
             }

@@ -62,7 +62,8 @@ Item {
                 height: parent.height - root.gap
                 radius: 6
                 clip: true
-                color: Qt.lighter(ThemeProvider.primary, 1.8)
+                // Under a missing portrait: a soft tint of the theme, dark in the dark theme.
+                color: ThemeProvider.dark ? Qt.darker(ThemeProvider.primary, 2.6) : Qt.lighter(ThemeProvider.primary, 1.8)
                 Image {
                     anchors.fill: parent
                     visible: cell.portrait !== ""
@@ -80,7 +81,7 @@ Item {
                     text: ModelData.initialOf(String(cell.modelData.name))
                     font.pixelSize: Math.round(parent.width * 0.4)
                     font.bold: true
-                    color: ThemeProvider.onPrimary
+                    color: ThemeProvider.readableOver(ThemeProvider.primary, card.color)
                 }
                 TitleScrim {
                     anchors.left: parent.left
