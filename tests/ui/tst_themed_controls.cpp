@@ -20,6 +20,8 @@
 
 #include <QJsonArray>
 #include <QMetaEnum>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -201,6 +203,73 @@ private slots:
         const auto faint = ContrastAudit::audit(ownerItem, ContrastAudit::kMinimumRatio, &judged);
         QVERIFY(judged > 0);
         QVERIFY2(faint.isEmpty(), qPrintable(ContrastAudit::describe(faint)));
+        SettingUtil::instance()->setBrightness(brightness);
+        ThemeProvider::instance()->notify();
+    }
+
+    // A tooltip reads in both themes (light text on the style's dark grey), and a modal popup
+    // (here the user-centre drawer) darkens the page beneath it in both, never a light wash.
+    void tooltipsAndModalDimRead_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void tooltipsAndModalDimRead()
+    {
+        QFETCH(bool, dark);
+        const int brightness = SettingUtil::instance()->brightness();
+        SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
+        ThemeProvider::instance()->notify();
+        m_app.resize(1800, 960);
+        QQuickItem *frame = open(QStringLiteral("/"));
+        QVERIFY(frame);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY(AppHarness::isShown(button = findItem(frame, QStringLiteral("action_search"))));
+        QTest::qWait(400); // the theme's glide
+        // The button's tooltip, as hovering shows it (the one the application's buttons share).
+        QQmlExpression shared(qmlContext(button), button, QStringLiteral("ToolTip.toolTip"));
+        QObject *tip = shared.evaluate().value<QObject *>();
+        QVERIFY2(tip && !shared.hasError(), qPrintable(shared.error().toString()));
+        tip->setProperty("parent", QVariant::fromValue(button));
+        tip->setProperty("text", button->property("text"));
+        tip->setProperty("visible", true);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        auto *tipText = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(tipText);
+        QCOMPARE(tipText->property("text").toString(), QStringLiteral("搜索"));
+        QTest::qWait(200);
+        int judged = 0;
+        const auto faint = ContrastAudit::audit(tipText, ContrastAudit::kMinimumRatio, &judged);
+        QCOMPARE(judged, 1);
+        QVERIFY2(faint.isEmpty(), qPrintable(ContrastAudit::describe(faint)));
+        tip->setProperty("visible", false);
+
+        // The drawer's dim over the page: darker than the page in both themes.
+        QQuickItem *userButton = findItem(frame, QStringLiteral("userCentreButton"));
+        QVERIFY(userButton);
+        click(userButton);
+        QQuickItem *dimmer = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *child : m_app.window()->contentItem()->childItems()) {
+                if (!child->inherits("QQuickOverlay"))
+                    continue;
+                for (QQuickItem *c : child->childItems()) {
+                    if (c->isVisible() && c->inherits("QQuickRectangle") && !c->inherits("QQuickPopupItem"))
+                        dimmer = c;
+                }
+            }
+            return dimmer != nullptr;
+        }());
+        QTest::qWait(400);
+        QColor page = ThemeProvider::instance()->background();
+        page.setAlphaF(1.0);
+        const QColor wash = dimmer->property("color").value<QColor>();
+        const QColor seen = ContrastAudit::composite(QColor::fromRgbF(wash.redF(), wash.greenF(), wash.blueF(), wash.alphaF() * dimmer->opacity()), page);
+        QVERIFY2(ContrastAudit::relativeLuminance(seen) < ContrastAudit::relativeLuminance(page),
+                 qPrintable(QStringLiteral("page %1 turns %2 under the dim").arg(page.name(), seen.name())));
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!dimmer->isVisible());
         SettingUtil::instance()->setBrightness(brightness);
         ThemeProvider::instance()->notify();
     }
