@@ -24,6 +24,7 @@
 
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -169,6 +170,48 @@ private:
             const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             if (rect.left() < -1 || rect.right() > windowWidth + 1)
                 cut << QStringLiteral("\"%1\" at x %2..%3").arg(item->property("text").toString()).arg(rect.left()).arg(rect.right());
+        }
+        return cut;
+    }
+
+    QVariantMap argumentsFor(const QString &kind) const
+    {
+        if (kind == QLatin1String("category"))
+            return m_category;
+        if (kind == QLatin1String("model"))
+            return m_model;
+        if (kind == QLatin1String("search"))
+            return {{"text", m_model.value("name")}};
+        if (kind == QLatin1String("bind"))
+            return {{"showAppbar", true}};
+        if (kind == QLatin1String("album"))
+            return m_album;
+        return {};
+    }
+
+    // Controls a person cannot reach: a button or field that lies, wholly or in part, outside
+    // the window, and not inside something that scrolls or clips it into view.
+    QStringList controlsOutOfReach(QQuickItem *screen) const
+    {
+        QList<QQuickItem *> items;
+        collectVisible(screen, &items);
+        QStringList cut;
+        const QRectF window(0, 0, m_app.window()->width(), m_app.window()->height());
+        for (QQuickItem *item : std::as_const(items)) {
+            const bool control = item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField")
+                || item->inherits("QQuickTextArea") || item->inherits("QQuickComboBox");
+            if (!control || !item->isEnabled() || !AppHarness::isShown(item) || item->width() <= 0 || item->height() <= 0)
+                continue;
+            bool scrolled = false;
+            for (QQuickItem *p = item->parentItem(); p && !scrolled; p = p->parentItem())
+                scrolled = p->inherits("QQuickFlickable") || p->clip();
+            if (scrolled)
+                continue;
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!window.adjusted(-1, -1, 1, 1).contains(rect))
+                cut << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                           .arg(item->objectName(), item->property("text").toString())
+                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
         }
         return cut;
     }
@@ -356,6 +399,84 @@ private slots:
         QTest::qWait(150);
         checkGridColumns(screen, startWide, route + " resized back");
         QTRY_VERIFY2(shownItem(screen, content), qPrintable(route + " lost " + content + " after resizing back"));
+    }
+
+    // On the common laptop screens, the window as large as the screen lets it be: every screen
+    // shows its content, every button and field can be reached (on the window or by
+    // scrolling), no text runs past the edge and the audits hold.
+    void laptopScreen_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("argumentsKind");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("screenIndex");
+        const struct {
+            const char *name;
+            const char *arguments;
+            const char *content;
+        } routes[] = {
+            {"/", "", "homeTabBar"}, {"/SearchPage", "", "searchInput"}, {"/SearchResultPage", "search", "searchResultPage"},
+            {"/LoginPage", "", "passwordLoginButton"}, {"/RegisterPage", "", "registerPage"},
+            {"/ClassifyGuide", "", "categoryTile_1"}, {"/CollectMainPage", "", "collectTabs"},
+            {"/HistoryMainPage", "", "historyMainPage"}, {"/AboutPage", "", "versionLine"},
+            {"/ModelMainPage", "", "modelTabs"}, {"/ForgetPasswordPage", "", "queryButton"},
+            {"/MessageBoardPage", "", "noteInput"}, {"/ModelWorksPage", "model", "modelWorksPage"},
+            {"/DownloadPage", "", "downloadRow_0"}, {"/SettingPage", "", "settingPage"},
+            {"/BingEmailPage", "bind", "bindButton"}, {"/ModifyPasswordPage", "", "modifyPasswordPage"},
+            {"/BigImage", "album", "albumTitle"}, {"/AsyncLoadInitDataPage", "", "statusLine"},
+            {"/ImageCoverUpGlidePage", "category", "coverTile"},
+        };
+        for (const int screen : {1, 2}) {
+            for (const auto &route : routes)
+                QTest::addRow("%s %s", route.name, screen == 1 ? "1366x768" : "1280x720")
+                    << QString::fromLatin1(route.name) << QString::fromLatin1(route.arguments)
+                    << QString::fromLatin1(route.content) << screen;
+        }
+    }
+    void laptopScreen()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, argumentsKind);
+        QFETCH(QString, content);
+        QFETCH(int, screenIndex);
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() <= screenIndex)
+            QSKIP("needs the offscreen platform's laptop screens");
+        if (m_app.currentScreen() && m_app.currentScreen()->property("routeName").toString() != QLatin1String("/")) {
+            RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+            QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        }
+        UserManager::instance()->user()->setAccount(QStringLiteral("sweeper"));
+        setDark(false);
+        QQuickWindow *window = m_app.window();
+        window->setScreen(screens.at(screenIndex));
+        const QRect area = screens.at(screenIndex)->availableGeometry();
+        const QMargins frame = window->frameMargins();
+        const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+        QTRY_VERIFY(window->minimumHeight() <= room.height());
+        m_app.resize(room.width(), room.height());
+        QTRY_COMPARE(window->size(), room);
+
+        QQuickItem *screen = m_app.currentScreen();
+        if (route != QLatin1String("/")) {
+            RouteManager::instance()->push(route, argumentsFor(argumentsKind));
+            screen = m_app.waitForScreen(route, 8000);
+        }
+        QVERIFY2(screen, qPrintable(route + " did not open"));
+        const QString where = QStringLiteral("%1 %2x%3").arg(route).arg(room.width()).arg(room.height());
+        QTRY_VERIFY2_WITH_TIMEOUT(shownItem(screen, content), qPrintable(where + ": " + content + " not shown"), 8000);
+        auditScreen(where);
+        const QStringList unreachable = controlsOutOfReach(screen);
+        QVERIFY2(unreachable.isEmpty(), qPrintable(where + ": controls out of reach: " + unreachable.join(QStringLiteral("; "))));
+        const QStringList cut = textsPastTheEdge(screen);
+        QVERIFY2(cut.isEmpty(), qPrintable(where + ": texts past the window's edge: " + cut.join(QStringLiteral("; "))));
+        if (Screenshots::requested() && screenIndex == 1
+            && (route == QLatin1String("/") || route == QLatin1String("/LoginPage") || route == QLatin1String("/BigImage")))
+            Screenshots::save(window, QStringLiteral("desktop-%1-1366x768").arg(route == QLatin1String("/") ? QStringLiteral("home") : route.mid(1).toLower()), 800);
+
+        // Back on the large screen for the next case.
+        window->setScreen(screens.first());
+        m_app.resize(kWide.width(), kWide.height());
     }
 
     void cleanupTestCase()
