@@ -47,6 +47,55 @@ private slots:
         QCOMPARE(c.offset() + c.scale() * QPointF(W / 2, H / 2), QPointF(W / 2, H / 2));
     }
 
+    // The keys: + and - step the zoom about the view's centre within 1x-3x (the picture's
+    // point at the centre stays there), 0 goes back to the opening 2x centred, the arrows move
+    // the picture but never uncover the view.
+    void keySteps_data()
+    {
+        QTest::addColumn<QList<int>>("steps");  // +1 / -1 per key
+        QTest::addColumn<qreal>("scale");
+        QTest::addRow("one in") << QList<int>{1} << 2.5;
+        QTest::addRow("one out") << QList<int>{-1} << 1.6;
+        QTest::addRow("in to the top") << QList<int>{1, 1, 1, 1} << 3.0;
+        QTest::addRow("out to the bottom") << QList<int>{-1, -1, -1, -1, -1} << 1.0;
+        QTest::addRow("out and back") << QList<int>{-1, 1} << 2.0;
+    }
+    void keySteps()
+    {
+        QFETCH(QList<int>, steps);
+        QFETCH(qreal, scale);
+        ZoomImageController c;
+        c.setViewSize(QSizeF(W, H));
+        const QPointF centre(W / 2, H / 2);
+        for (const int step : steps)
+            c.zoomStep(step);
+        QVERIFY(qAbs(c.scale() - scale) < 1e-9);
+        QCOMPARE(c.zoomedIn(), scale > 1.0);
+        // The picture's centre is still drawn at the view's centre.
+        QVERIFY(near(c.offset() + c.scale() * QPointF(W / 2, H / 2), centre));
+        c.resetZoom();
+        QCOMPARE(c.scale(), 2.0);
+        QCOMPARE(c.offset(), QPointF(-W / 2, -H / 2));
+        QVERIFY(c.zoomedIn());
+    }
+
+    void panKeepsTheViewCovered()
+    {
+        ZoomImageController c;
+        c.setViewSize(QSizeF(W, H));
+        c.panBy(QPointF(100, 0));
+        QCOMPARE(c.offset(), QPointF(-W / 2 + 100, -H / 2));
+        // Far past the edge: stopped where the picture's edge meets the view's.
+        c.panBy(QPointF(10 * W, -10 * H));
+        QCOMPARE(c.offset(), c.clampOffset(QPointF(10 * W, -10 * H)));
+        QCOMPARE(c.offset(), QPointF(0, -H));
+        // At 1x nothing moves.
+        for (int i = 0; i < 5; ++i)
+            c.zoomStep(-1);
+        c.panBy(QPointF(50, 50));
+        QCOMPARE(c.offset(), QPointF(0, 0));
+    }
+
     // A wheel step zooms about the pointer: the image point under it stays under it, within
     // 1x-3x, unless keeping it would uncover the view (the offset is clamped then).
     void wheelZoomKeepsThePointUnderThePointer_data()
