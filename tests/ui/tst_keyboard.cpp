@@ -283,6 +283,48 @@ private slots:
         QCOMPARE(RouteManager::instance()->currentRoute(), QStringLiteral("/"));
     }
 
+    // Tab walks the login screen's controls in reading order, from the top down, and comes
+    // round again; Shift+Tab walks back.
+    void tabReachesEveryControlInReadingOrder()
+    {
+        RouteManager::instance()->pushAndRemoveAll(QStringLiteral("/"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("/")));
+        m_app.resize(1800, 960);
+        RouteManager::instance()->push(QStringLiteral("/LoginPage"));
+        QQuickItem *login = m_app.waitForScreen(QStringLiteral("/LoginPage"));
+        QVERIFY(login);
+        const QStringList expected{"accountModeTab", "emailModeTab", "accountOrEmailField", "passwordField",
+                                   "passwordLoginButton", "registerButton", "forgetPasswordButton"};
+        auto *first = qobject_cast<QQuickItem *>(m_app.find(expected.first(), login));
+        QVERIFY(first);
+        QTRY_VERIFY(AppHarness::isShown(first));
+        first->forceActiveFocus(Qt::TabFocusReason);
+        // The item with the focus, or the named control it belongs to (a field's inner input).
+        const auto named = [&] {
+            for (QQuickItem *i = m_app.window()->activeFocusItem(); i; i = i->parentItem()) {
+                if (expected.contains(i->objectName()))
+                    return i->objectName();
+            }
+            return QString();
+        };
+        QStringList reached{named()};
+        qreal lastY = -1;
+        for (int i = 0; i < 20 && reached.size() < expected.size(); ++i) {
+            press(Qt::Key_Tab);
+            const QString name = named();
+            if (name.isEmpty() || name == reached.last())
+                continue;
+            reached << name;
+            auto *item = qobject_cast<QQuickItem *>(m_app.find(name, login));
+            const qreal y = item->mapToScene(QPointF(0, 0)).y();
+            QVERIFY2(y + 1 >= lastY, qPrintable(name + " comes before a control above it"));
+            lastY = y;
+        }
+        QCOMPARE(reached, expected);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(named(), expected.at(expected.size() - 2));
+    }
+
     // Tab puts a ring in the theme colour round the control it reaches; a click's focus none.
     void focusRingFollowsTheKeyboard()
     {
