@@ -910,10 +910,15 @@ private slots:
         } else {
             QCOMPARE(text("pageNumber"), QStringLiteral("1 / 0"));
         }
-        click(m_app.find(QStringLiteral("refusalOk")));
-        QTRY_VERIFY(!dialog->property("visible").toBool());
-        // The title area still works.
+        // "确定" by a click, or by Enter (the dialog's default button), which leaves the viewer open.
         const int depth = m_app.stackDepth();
+        if (window.width() > window.height())
+            click(m_app.find(QStringLiteral("refusalOk")));
+        else
+            QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(m_app.stackDepth(), depth);
+        // The title area still works.
         click(m_app.find(QStringLiteral("backButton"), screen));
         QTRY_COMPARE(m_app.stackDepth(), depth - 1);
     }
