@@ -219,6 +219,12 @@ private slots:
     {
         QFETCH(bool, dark);
         const int brightness = SettingUtil::instance()->brightness();
+        // Whatever happens, the next cases get the tall window and the brightness they expect.
+        const auto restore = qScopeGuard([&] {
+            SettingUtil::instance()->setBrightness(brightness);
+            ThemeProvider::instance()->notify();
+            m_app.resize(500, 960);
+        });
         SettingUtil::instance()->setBrightness(dark ? SettingUtil::AlwaysDark : SettingUtil::AlwaysLight);
         ThemeProvider::instance()->notify();
         m_app.resize(1800, 960);
@@ -246,9 +252,10 @@ private slots:
         tip->setProperty("visible", false);
 
         // The drawer's dim over the page: darker than the page in both themes.
-        QQuickItem *userButton = findItem(frame, QStringLiteral("userCentreButton"));
-        QVERIFY(userButton);
-        click(userButton);
+        QObject *drawer = m_app.find(QStringLiteral("customDrawer"), frame);
+        QVERIFY(drawer);
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->property("opened").toBool(), 5000);
         QQuickItem *dimmer = nullptr;
         QTRY_VERIFY([&] {
             for (QQuickItem *child : m_app.window()->contentItem()->childItems()) {
@@ -261,7 +268,7 @@ private slots:
             }
             return dimmer != nullptr;
         }());
-        QTest::qWait(400);
+        QTRY_COMPARE(dimmer->opacity(), 1.0);
         QColor page = ThemeProvider::instance()->background();
         page.setAlphaF(1.0);
         const QColor wash = dimmer->property("color").value<QColor>();
@@ -269,9 +276,7 @@ private slots:
         QVERIFY2(ContrastAudit::relativeLuminance(seen) < ContrastAudit::relativeLuminance(page),
                  qPrintable(QStringLiteral("page %1 turns %2 under the dim").arg(page.name(), seen.name())));
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
-        QTRY_VERIFY(!dimmer->isVisible());
-        SettingUtil::instance()->setBrightness(brightness);
-        ThemeProvider::instance()->notify();
+        QTRY_VERIFY_WITH_TIMEOUT(!drawer->property("visible").toBool(), 5000);
     }
 
     void scrollBarOfEveryGrid_data()
