@@ -34,12 +34,14 @@ Dialog {
             Label {
                 Layout.preferredWidth: rows.width * 0.45
                 text: modelData.keys
+                textFormat: Text.PlainText
                 font.bold: true
                 wrapMode: Text.Wrap
             }
             Label {
                 Layout.fillWidth: true
                 text: modelData.effect
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
         }
