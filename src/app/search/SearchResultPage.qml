@@ -81,7 +81,7 @@ RoutePage {
         text: "没有找到与“" + controller.text + "”相关的图集"
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font.pixelSize: Math.max(14, page.windowHeight * 0.02)
+        font.pixelSize: Math.round(Math.max(14, page.windowHeight * 0.02))
         color: ThemeProvider.onSurface
     }
 }
