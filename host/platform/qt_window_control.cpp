@@ -9,6 +9,8 @@ namespace {
 constexpr int kUnboundedSize = (1 << 24) - 1;
 }
 
+const QMargins QtWindowControl::kFrameAllowance(8, 40, 8, 8);
+
 QtWindowControl::~QtWindowControl()
 {
     QObject::disconnect(m_screenChanged);
@@ -61,12 +63,18 @@ QMargins QtWindowControl::frameMargins() const
     return m_window ? m_window->frameMargins() : QMargins();
 }
 
-QSize QtWindowControl::room() const
+QMargins QtWindowControl::minimumFrame() const
+{
+    const QMargins frame = frameMargins();
+    return QMargins(qMax(frame.left(), kFrameAllowance.left()), qMax(frame.top(), kFrameAllowance.top()),
+                    qMax(frame.right(), kFrameAllowance.right()), qMax(frame.bottom(), kFrameAllowance.bottom()));
+}
+
+QSize QtWindowControl::room(const QMargins &frame) const
 {
     const QRect area = availableArea();
     if (area.isEmpty())
         return QSize();
-    const QMargins frame = frameMargins();
     return QSize(qMax(1, area.width() - frame.left() - frame.right()),
                  qMax(1, area.height() - frame.top() - frame.bottom()));
 }
@@ -75,9 +83,11 @@ void QtWindowControl::fit(bool recentre)
 {
     if (!m_window)
         return;
-    const QSize space = room();
+    const QSize space = room(frameMargins());
+    // The minimum leaves room for a frame as large as the usual ones even before the window
+    // manager has put its own round the window, so that it stays as it is once it has.
     if (m_wantedMinimum.isValid())
-        m_window->setMinimumSize(bounded(m_wantedMinimum, space));
+        m_window->setMinimumSize(bounded(m_wantedMinimum, room(minimumFrame())));
     // Full screen and maximised windows take the screen's own size from the window manager.
     if (m_window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized))
         return;

@@ -32,6 +32,9 @@ public:
     void setFullScreen(bool fullScreen) override;
     bool isFullScreen() const override;
 
+    // The frame allowed for round the window before its own is known (a title bar and borders).
+    static const QMargins kFrameAllowance;
+
     // `wanted` limited to `room` in each dimension (an empty room limits nothing).
     static QSize bounded(QSize wanted, QSize room);
     // The top-left corner that centres a frame of `frameSize` in `area`; a frame larger than the
@@ -41,8 +44,10 @@ public:
 private:
     QRect availableArea() const;
     QMargins frameMargins() const;
-    // Room for the window's content: the available area less the frame.
-    QSize room() const;
+    // Room for the window's content: the available area less `frame`.
+    QSize room(const QMargins &frame) const;
+    // The frame the minimum size leaves room for: the window's own, at least kFrameAllowance.
+    QMargins minimumFrame() const;
     // Bounds the minimum asked for and the size in force by the room; `recentre` places the
     // window in the middle again (it is moved only when it would not fit where it is otherwise).
     void fit(bool recentre);

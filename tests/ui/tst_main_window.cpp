@@ -4,6 +4,7 @@
 #include "build_config.h"
 #include "platform.h"
 #include "platform_registration.h"
+#include "qt_window_control.h"
 #include "route_manager.h"
 #include "setting_util.h"
 #include "theme_provider.h"
@@ -104,7 +105,13 @@ private slots:
         const QMargins frame = m_window->frameMargins();
         const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
         const QSize wanted = before.boundedTo(room);
-        const QSize minimum = QSize(500, 960).boundedTo(room);
+        // The minimum leaves room for at least a usual frame.
+        const QMargins allowed(qMax(frame.left(), QtWindowControl::kFrameAllowance.left()),
+                               qMax(frame.top(), QtWindowControl::kFrameAllowance.top()),
+                               qMax(frame.right(), QtWindowControl::kFrameAllowance.right()),
+                               qMax(frame.bottom(), QtWindowControl::kFrameAllowance.bottom()));
+        const QSize minimum = QSize(500, 960).boundedTo(
+            QSize(area.width() - allowed.left() - allowed.right(), area.height() - allowed.top() - allowed.bottom()));
         QTRY_COMPARE(m_window->size(), wanted);
         QCOMPARE(m_window->minimumSize(), minimum);
         QTRY_VERIFY2(area.contains(m_window->frameGeometry()),
