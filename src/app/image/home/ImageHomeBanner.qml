@@ -141,7 +141,7 @@ Item {
                             // The current card stands over the carousel's dots: a title long
                             // enough to run under them ends (with its ellipsis) before them.
                             readonly property real roomBeforeDots: (parent.width - dots.width) / 2 - 8 - anchors.leftMargin
-                            readonly property bool meetsDots: slot.PathView.isCurrentItem && roomBeforeDots > 0
+                            readonly property bool meetsDots: slot.PathView.isCurrentItem === true && roomBeforeDots > 0
                                                               && implicitWidth > roomBeforeDots
                             anchors.rightMargin: meetsDots ? parent.width - anchors.leftMargin - roomBeforeDots
                                                            : 0.01 * banner.windowHeight
