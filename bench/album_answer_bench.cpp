@@ -181,5 +181,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::printf("answer: %d entries, %lld bytes of JSON, an answer of %lld bytes\n", kEntries,
                 static_cast<long long>(answer().plain.size()), static_cast<long long>(answer().body.size()));
-    return runWithRatio(argc, argv, "P1 album answer (Fotarium / OpenSSL+simdjson)", "BM_Fotarium", "BM_Reference", 1.3);
+    return runWithRatio(argc, argv, "P1 album answer (Fotarium / OpenSSL+simdjson)", "BM_Fotarium", "BM_Reference", 1.1);
 }

@@ -37,7 +37,18 @@ void printBudgetRatio(const std::string &label, double measuredMs, double refere
 {
     const double ratio = referenceMs > 0 ? measuredMs / referenceMs : 0;
     std::fflush(stderr);
-    std::printf("RATIO %s: %.4g / %.4g = %.2fx (target <= %.0f ms, %s) %s\n", label.c_str(), measuredMs, referenceMs,
+    std::printf("RATIO %s: %.4g / %.4g = %.2fx (target <= %.3g ms, %s) %s\n", label.c_str(), measuredMs, referenceMs,
                 ratio, budgetMs, how.c_str(), measuredMs <= budgetMs ? "MET" : "NOT MET");
+    std::fflush(stdout);
+}
+
+void printRatioAndBudget(const std::string &label, double measuredMs, double referenceMs, double target,
+                         double budgetMs, const std::string &how)
+{
+    const double ratio = referenceMs > 0 ? measuredMs / referenceMs : 0;
+    std::fflush(stderr);
+    std::printf("RATIO %s: %.4g / %.4g = %.2fx (target <= %.2fx and <= %.1f ms, %s) %s\n", label.c_str(), measuredMs,
+                referenceMs, ratio, target, budgetMs, how.c_str(),
+                ratio <= target && measuredMs <= budgetMs ? "MET" : "NOT MET");
     std::fflush(stdout);
 }

@@ -363,7 +363,7 @@ int main(int argc, char **argv)
                 "(rounds %.1f to %.1f), %.2fx curl's round, Fotarium %.2fx of it; CPU per round, medians in ms: %s\n",
                 median(qtImages), percentile(qtImages, 0), percentile(qtImages, 1), median(qtImages) / median(curl),
                 median(fotarium) / median(qtImages), qtImagesShares.c_str());
-    printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.5,
+    printRatio("P4 36 covers cold (Fotarium shown / curl --parallel-max 6), ms", median(fotarium), median(curl), 1.25,
                "medians of 7 alternating rounds");
     return 0;
 }

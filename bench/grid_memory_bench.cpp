@@ -137,7 +137,7 @@ int main(int argc, char **argv)
                 residentBytes() / 1e6, (residentBytes() - before) / 1e6);
     std::printf("resident with %d albums %.2f MB, with %d albums %.2f MB; raw JSON of %d entries %.2f MB\n",
                 kFirstPage, before / 1e6, model.count(), after / 1e6, kEntries, rawJson / 1e6);
-    printRatio("P6 resident growth / raw JSON of 10,000 entries, bytes", double(after - before), double(rawJson), 3.0,
+    printRatio("P6 resident growth / raw JSON of 10,000 entries, bytes", double(after - before), double(rawJson), 1.5,
                "growth from the first page shown to all 10,000 shown");
     return 0;
 }

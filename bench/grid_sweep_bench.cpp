@@ -43,6 +43,7 @@ constexpr int kEntries = 10000;
 constexpr int kFrames = 500;
 constexpr qreal kStepPx = 40; // 2400 px/s at 60 frames a second: a brisk scroll
 constexpr int kRounds = 2;
+constexpr double kBudgetMs = 8.3; // a frame at 120 Hz
 
 // The server's 3000 listed albums, repeated up to 10,000 entries (the sweep never reaches
 // the repeats, so every tile it shows fetches its own cover).
@@ -240,14 +241,14 @@ int main(int argc, char **argv)
         const std::vector<double> n = round == 0 ? sweep(window, "fetched", &nc) : std::vector<double>{};
         const double p95 = percentile(t, 0.95);
         const char *name = round == 0 ? "cold" : "warm";
-        std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 16.7 ms: %s); "
+        std::printf("round %d (%s): tiles p50 %.2f p95 %.2f max %.2f ms (target <= 8.3 ms: %s); "
                     "bare cells p50 %.2f p95 %.2f max %.2f ms; bare cells with the tile's look (title, scrim, corners) "
                     "p50 %.2f p95 %.2f max %.2f ms\n",
-                    round + 1, name, median(t), p95, percentile(t, 1.0), p95 <= 16.7 ? "MET" : "NOT MET", median(p),
+                    round + 1, name, median(t), p95, percentile(t, 1.0), p95 <= kBudgetMs ? "MET" : "NOT MET", median(p),
                     percentile(p, 0.95), percentile(p, 1.0), median(f), percentile(f, 0.95), percentile(f, 1.0));
-        printRatio(std::string("P3 p95 frame time sweeping 10k covers, ") + name
-                       + " (real tiles / bare Image + elided Text cells), ms",
-                   p95, percentile(p, 0.95), 1.3, "500 frames each, alternating");
+        printRatioAndBudget(std::string("P3 p95 frame time sweeping 10k covers, ") + name
+                                + " (real tiles / bare Image + elided Text cells), ms",
+                            p95, percentile(p, 0.95), 1.15, kBudgetMs, "500 frames each, alternating");
         std::printf("round %d (%s): cells with the tile's look decoding the stored covers (Qt's asynchronous Image) "
                     "p50 %.2f p95 %.2f max %.2f ms; real tiles against them %.2fx\n",
                     round + 1, name, median(d), percentile(d, 0.95), percentile(d, 1.0), p95 / percentile(d, 0.95));

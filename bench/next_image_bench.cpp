@@ -129,7 +129,7 @@ QString saveFile(const QTemporaryDir &folder, const QString &name, const QByteAr
 }
 
 // Portrait is held to its budget in ms (a bare switch has no slide to compare with); landscape
-// to 1.3x of its reference, the budget printed beside it.
+// to its reference (1.00x).
 enum class Target { BudgetMs, Ratio };
 
 void report(const char *what, const std::vector<double> &viewer, const std::vector<double> &reference, double budgetMs,
@@ -137,14 +137,13 @@ void report(const char *what, const std::vector<double> &viewer, const std::vect
 {
     const double p95 = percentile(viewer, 0.95);
     const double refP95 = percentile(reference, 0.95);
-    std::printf("%s: viewer median %.2f ms, p95 %.2f ms (target <= %.0f ms: %s); %s median %.2f ms, p95 %.2f ms\n", what,
-                median(viewer), p95, budgetMs, p95 <= budgetMs ? "MET" : "NOT MET", reference_name.c_str(),
-                median(reference), refP95);
+    std::printf("%s: viewer median %.2f ms, p95 %.2f ms; %s median %.2f ms, p95 %.2f ms\n", what, median(viewer), p95,
+                reference_name.c_str(), median(reference), refP95);
     const std::string how = std::to_string(viewer.size()) + " presses each, alternating, p95";
     if (target == Target::BudgetMs)
         printBudgetRatio(label, p95, refP95, budgetMs, how);
     else
-        printRatio(label, p95, refP95, 1.3, how);
+        printRatio(label, p95, refP95, 1.0, how);
 }
 
 class Bench
@@ -321,7 +320,7 @@ bool runPortrait(Bench &bench)
     std::printf("portrait: the next page's first row enters the window after median %.2f ms, p95 %.2f ms "
                 "(the picture's own pixels follow below its letterbox band)\n",
                 median(pageEntering), percentile(pageEntering, 0.95));
-    report("P7 portrait", viewer, bare, 50, Target::BudgetMs, "P7 next image, portrait: key to first frame drawing it (viewer / bare Image), ms",
+    report("P7 portrait", viewer, bare, 20, Target::BudgetMs, "P7 next image, portrait: key to first frame drawing it (viewer / bare Image), ms",
            "bare Image switch");
     return true;
 }
@@ -404,7 +403,7 @@ bool runLandscape(Bench &bench)
             bare.push_back(r);
         }
     }
-    report("P7 landscape", viewer, bare, 50, Target::Ratio,
+    report("P7 landscape", viewer, bare, 0, Target::Ratio,
            "P7 next page, landscape: Right to first frame with its images in view drawn (viewer / bare ListView), ms",
            "bare ListView switch");
     return true;

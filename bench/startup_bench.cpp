@@ -85,6 +85,6 @@ int main(int argc, char **argv)
                 "Fotarium against that %.2fx\n",
                 fl, fl / g, fll, fll / g, f / fll);
     const std::string how = "medians of " + std::to_string(kRounds) + " alternating launches";
-    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", f, g, 1.5, how.c_str());
+    printRatio("P2 start to first frame (Fotarium loading screen / 10k GridView app), ms", f, g, 1.2, how.c_str());
     return 0;
 }

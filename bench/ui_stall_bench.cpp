@@ -3,7 +3,7 @@
 // a cache of 5,000 files emptied at start, and a cover looked up in a full cache (whose index
 // of 5,000 entries is then written). A step is one event dispatch of the UI thread
 // (a timer, a network notification, a posted call, a frame), timed where the application
-// dispatches it; each piece of work is held to the frame budget of a 60 Hz screen. Beside it,
+// dispatches it; each piece of work is held to the frame budget of a 120 Hz screen. Beside it,
 // the longest gap between two ticks of a 1 ms precise timer (less the interval), which also
 // holds the time the process waits for the processor; the same over an idle loop gives that
 // measure's floor on this machine.
@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr double kFrameBudgetMs = 16.7;
+constexpr double kFrameBudgetMs = 8.3;
 constexpr int kRounds = 5;
 
 // The longest single step of the UI thread since the monitor started (see TimedApplication).
@@ -167,8 +167,8 @@ void report(const char *what, const std::vector<Stall> &stalls, const Stall &idl
     for (const Stall &stall : stalls)
         std::printf(" %.2f", stall.gapMs);
     std::printf(" ms (idle loop: step %.2f ms, gap %.2f ms)\n", idle.stepMs, idle.gapMs);
-    printRatio(std::string("P8 longest UI-thread step, ") + what + ", ms", worstStep, kFrameBudgetMs, 1.0,
-               "worst of the rounds against the 60 Hz frame budget");
+    printBudgetRatio(std::string("P8 longest UI-thread step, ") + what + ", ms", worstStep, kFrameBudgetMs, kFrameBudgetMs,
+                     "worst of the rounds against the 120 Hz frame budget");
 }
 
 // A category list of `entries` albums in one answer, read and shown in the grid, `rounds` times.

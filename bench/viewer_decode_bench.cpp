@@ -125,5 +125,5 @@ int main(int argc, char **argv)
                 g_decoded.width(), g_decoded.height(), d, g_reference.width(), g_reference.height(),
                 g_sourceSize.width(), g_sourceSize.height());
     return runWithRatio(argc, argv, "P5 page decode for the window (ScaledImageReader / tjDecompress2 at the same DCT scale)",
-                        "BM_Fotarium", "BM_Reference", 1.3);
+                        "BM_Fotarium", "BM_Reference", 1.0);
 }
