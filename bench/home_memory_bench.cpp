@@ -1,0 +1,186 @@
+// P9: private resident memory (smaps Private_Dirty + Private_Clean) of the whole application
+// on its home page with every cover tile showing, and again after 20 albums were opened and
+// closed in both viewers (portrait 500 x 960 and landscape 1800 x 960), against a bare Qt Quick
+// app (the Material style, the software renderer, a Chinese line for the same fonts) showing
+// the same banner covers and the same home covers at the tiles' size.
+//
+// Each reading is taken in a fresh child process, 2 s after its page settled; rounds
+// alternate the application and its reference. The application's child is this harness too
+// (its test support beside the application), which only counts against it.
+#include "app_harness.h"
+#include "bench_stats.h"
+#include "fotarium_server.h"
+#include "home_session.h"
+#include "landscape_mult_big_image_controller.h"
+#include "portrait_browse_big_image_controller.h"
+#include "quick_bench.h"
+#include "route_manager.h"
+#include "server_catalogue.h"
+#include "user_manager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRounds = 3;
+constexpr int kAlbums = 20;
+constexpr int kSettleMs = 2000;
+
+// Opens `album` in the viewer the window's shape picks, waits for its first picture, closes it.
+bool openAndClose(AppHarness &app, const AlbumEntry &album, QSize size)
+{
+    app.resize(size.width(), size.height());
+    QTest::qWait(100);
+    const QVariantMap ref{{"type", album.type}, {"imageId", album.imageId}, {"title", album.titleText()},
+                          {"coverUrl", album.coverUrlText()}};
+    RouteManager::instance()->push(QStringLiteral("/BigImage"), ref);
+    QQuickItem *screen = app.waitForScreen(QStringLiteral("/BigImage"), 10000);
+    bool shown = false;
+    if (auto *portrait = app.findController<PortraitBrowseBigImageController>(screen))
+        shown = QTest::qWaitFor([&] { return portrait->imageCount() > 0; }, 10000);
+    else if (auto *landscape = app.findController<LandscapeMultBigImageController>(screen))
+        shown = QTest::qWaitFor([&] { return landscape->pageCount() > 0; }, 10000);
+    QTest::qWait(300); // its pictures decode and draw
+    RouteManager::instance()->pop();
+    return shown && app.waitForScreen(QStringLiteral("/"), 10000);
+}
+
+int fotariumChild(const QString &serverUrl)
+{
+    AppHarness app;
+    QQuickItem *home = openHomePage(app, serverUrl);
+    if (!home)
+        return 1;
+    // The viewers show a signed-in account's albums.
+    const QString account = QStringLiteral("home_memory_%1").arg(getpid());
+    AppHarness::post("/UserRegister", {{"email", account + "@example.com"}, {"account", account},
+                                       {"password", "secret123"}, {"nickName", "内存"}, {"sex", 0}});
+    UserManager::instance()->user()->setAccount(account);
+    idle(kSettleMs);
+    std::printf("MEMORY home %lld\n", static_cast<long long>(privateBytes(getpid())));
+    QSize tile;
+    const QStringList grid = gridCovers(home, &tile);
+    std::printf("TILE %d %d\nBANNER %s\nGRID %s\n", tile.width(), tile.height(), qPrintable(bannerCovers(home).join(' ')),
+                qPrintable(grid.join(' ')));
+    std::fflush(stdout);
+    int opened = 0;
+    for (const AlbumEntry &album : newestAlbums(kAlbums)) {
+        for (const QSize size : {QSize(500, 960), kHomeWindow})
+        {
+            QElapsedTimer clock;
+            clock.start();
+            const bool ok = openAndClose(app, album, size);
+            opened += ok ? 1 : 0;
+            std::fprintf(stderr, "album %d at %dx%d: %s in %lld ms\n", album.imageId, size.width(),
+                         size.height(), ok ? "opened and closed" : "NOT SHOWN", static_cast<long long>(clock.elapsed()));
+        }
+    }
+    app.resize(kHomeWindow.width(), kHomeWindow.height());
+    home = app.waitForScreen(QStringLiteral("/"));
+    int made = 0;
+    if (!QTest::qWaitFor([&] { return home && shownCovers(home, &made) == made; }, 20000))
+        std::fprintf(stderr, "back home, %d of %d covers shown\n", home ? shownCovers(home) : 0, made);
+    idle(kSettleMs);
+    std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(privateBytes(getpid())));
+    return 0;
+}
+
+int referenceChild(const QStringList &banner, const QStringList &grid, QSize tile)
+{
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = loadHomeReference(engine, banner, grid, tile);
+    if (!window || !QTest::qWaitFor([&] { return window->property("shown").toInt() == grid.size(); }, 30000)) {
+        std::fprintf(stderr, "the reference did not show its covers\n");
+        return 1;
+    }
+    idle(kSettleMs);
+    std::printf("MEMORY home %lld\n", static_cast<long long>(privateBytes(getpid())));
+    return 0;
+}
+
+struct ChildOutput {
+    qint64 home = -1, after = -1;
+    int opened = 0;
+    QSize tile;
+    QStringList banner, grid;
+};
+
+bool runChild(const QStringList &args, ChildOutput *out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed\n", qPrintable(args.first()));
+        return false;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (line.startsWith("MEMORY home "))
+            out->home = words.value(2).toLongLong();
+        else if (line.startsWith("MEMORY after "))
+            out->after = words.value(2).toLongLong();
+        else if (line.startsWith("OPENED "))
+            out->opened = words.value(1).toInt();
+        else if (line.startsWith("TILE "))
+            out->tile = QSize(words.value(1).toInt(), words.value(2).toInt());
+        else if (line.startsWith("BANNER "))
+            out->banner = QString::fromUtf8(line.mid(7)).split(' ', Qt::SkipEmptyParts);
+        else if (line.startsWith("GRID "))
+            out->grid = QString::fromUtf8(line.mid(5)).split(' ', Qt::SkipEmptyParts);
+    }
+    return out->home > 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setUpQuickEnvironment();
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == "--fotarium")
+        return fotariumChild(args.value(2));
+    if (args.value(1) == "--reference") {
+        const QStringList sizes = args.value(2).split('x');
+        return referenceChild(args.value(3).split(' ', Qt::SkipEmptyParts), args.value(4).split(' ', Qt::SkipEmptyParts),
+                              QSize(sizes.value(0).toInt(), sizes.value(1).toInt()));
+    }
+
+    FotariumServer server;
+    if (!startBuiltServer(server))
+        return 1;
+    std::vector<double> home, after, reference;
+    for (int round = 0; round < kRounds; ++round) {
+        ChildOutput f, r;
+        if (!runChild({"--fotarium", server.baseUrl()}, &f) || f.grid.isEmpty())
+            return 1;
+        const QString tile = QStringLiteral("%1x%2").arg(f.tile.width()).arg(f.tile.height());
+        if (!runChild({"--reference", tile, f.banner.join(' '), f.grid.join(' ')}, &r))
+            return 1;
+        std::printf("round %d: Fotarium home %.1f MB, after %d viewer openings %.1f MB (%+.1f %%); reference %.1f MB "
+                    "(%lld home covers at %dx%d, %lld banner covers)\n",
+                    round + 1, f.home / 1e6, f.opened, f.after / 1e6, 100.0 * (f.after - f.home) / f.home, r.home / 1e6,
+                    static_cast<long long>(f.grid.size()), f.tile.width(), f.tile.height(),
+                    static_cast<long long>(f.banner.size()));
+        std::fflush(stdout);
+        home.push_back(f.home);
+        after.push_back(f.after);
+        reference.push_back(r.home);
+    }
+    const double h = median(home), a = median(after), r = median(reference);
+    const std::string how = "medians of " + std::to_string(kRounds) + " alternating fresh processes";
+    printRatio("P9 private memory on the home page (Fotarium / bare Qt Quick with the same covers), bytes", h, r, 1.30,
+               how);
+    printRatio("P9 private memory after opening and closing 20 albums in both viewers (after / before), bytes", a, h,
+               1.05, how);
+    return 0;
+}
