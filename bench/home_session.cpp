@@ -149,8 +149,16 @@ QStringList bannerCovers(QQuickItem *home)
 
 QStringList gridCovers(QQuickItem *home, QSize *tileSize)
 {
-    QList<QQuickItem *> tiles;
-    collect(home, QStringLiteral("coverTile"), &tiles);
+    // The grid's tiles, not the banner's cards (which are cover tiles too).
+    QList<QQuickItem *> all, tiles;
+    collect(home, QStringLiteral("coverTile"), &all);
+    for (QQuickItem *tile : all) {
+        bool inBanner = false;
+        for (QQuickItem *up = tile; up && !inBanner; up = up->parentItem())
+            inBanner = up->objectName() == QLatin1String("homeBanner");
+        if (!inBanner)
+            tiles.append(tile);
+    }
     if (!tiles.isEmpty())
         *tileSize = QSize(qRound(tiles.first()->width()), qRound(tiles.first()->height()));
     QList<QQuickItem *> feeds;
