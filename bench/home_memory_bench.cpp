@@ -20,12 +20,15 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QQmlEngine>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -59,9 +62,10 @@ int fotariumChild(const QString &serverUrl)
     QQuickItem *home = openHomePage(app, serverUrl);
     if (!home)
         return 1;
-    // The viewers show a signed-in account's albums.
-    const QString account = QStringLiteral("home_memory_%1").arg(getpid());
-    AppHarness::post("/UserRegister", {{"email", account + "@example.com"}, {"account", account},
+    // The viewers show a signed-in account's albums: the first round registers it (the server
+    // takes only so many registrations from one address), later rounds find it there.
+    const QString account = QStringLiteral("home_memory_bench");
+    AppHarness::post("/UserRegister", {{"email", "home_memory@example.com"}, {"account", account},
                                        {"password", "secret123"}, {"nickName", "内存"}, {"sex", 0}});
     UserManager::instance()->user()->setAccount(account);
     idle(kSettleMs);
@@ -90,6 +94,21 @@ int fotariumChild(const QString &serverUrl)
         std::fprintf(stderr, "back home, %d of %d covers shown\n", home ? shownCovers(home) : 0, made);
     idle(kSettleMs);
     std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(privateBytes(getpid())));
+    std::fflush(stdout);
+    // Where what stays after the viewers is held, for the notes (not part of the ratio): what
+    // Qt's image cache lets go of in its own time (it drops unused pictures every 30 s), what
+    // the allocator holds freed, and what the engine keeps of the viewers' compiled screens.
+    idle(32000);
+    std::printf("MEMORY later %lld\n", static_cast<long long>(privateBytes(getpid())));
+    malloc_trim(0);
+    std::printf("MEMORY trimmed %lld\n", static_cast<long long>(privateBytes(getpid())));
+    if (QQmlEngine *engine = qmlEngine(home)) {
+        engine->collectGarbage();
+        engine->trimComponentCache();
+        idle(500);
+        malloc_trim(0);
+    }
+    std::printf("MEMORY uncached %lld\n", static_cast<long long>(privateBytes(getpid())));
     return 0;
 }
 
@@ -107,7 +126,7 @@ int referenceChild(const QStringList &banner, const QStringList &grid, QSize til
 }
 
 struct ChildOutput {
-    qint64 home = -1, after = -1;
+    qint64 home = -1, after = -1, later = -1, trimmed = -1, uncached = -1;
     int opened = 0;
     QSize tile;
     QStringList banner, grid;
@@ -128,6 +147,12 @@ bool runChild(const QStringList &args, ChildOutput *out)
             out->home = words.value(2).toLongLong();
         else if (line.startsWith("MEMORY after "))
             out->after = words.value(2).toLongLong();
+        else if (line.startsWith("MEMORY later "))
+            out->later = words.value(2).toLongLong();
+        else if (line.startsWith("MEMORY trimmed "))
+            out->trimmed = words.value(2).toLongLong();
+        else if (line.startsWith("MEMORY uncached "))
+            out->uncached = words.value(2).toLongLong();
         else if (line.startsWith("OPENED "))
             out->opened = words.value(1).toInt();
         else if (line.startsWith("TILE "))
@@ -171,6 +196,9 @@ int main(int argc, char **argv)
                     round + 1, f.home / 1e6, f.opened, f.after / 1e6, 100.0 * (f.after - f.home) / f.home, r.home / 1e6,
                     static_cast<long long>(f.grid.size()), f.tile.width(), f.tile.height(),
                     static_cast<long long>(f.banner.size()));
+        std::printf("round %d: after the viewers, 32 s later %.1f MB; then with the allocator's free memory given back "
+                    "(malloc_trim) %.1f MB; then without the engine's unused compiled screens %.1f MB\n",
+                    round + 1, f.later / 1e6, f.trimmed / 1e6, f.uncached / 1e6);
         std::fflush(stdout);
         home.push_back(f.home);
         after.push_back(f.after);
