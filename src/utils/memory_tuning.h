@@ -16,4 +16,15 @@ constexpr int kLargeBlockBytes = 256 * 1024;
 // not glibc's (or is replaced, as under AddressSanitizer).
 void keepLargeBlocksMapped();
 
+// Blocks under the threshold freed in the middle of an arena stay with the process until
+// malloc_trim hands their pages back. A viewer that closes frees many of them at once (its
+// pages' buffers, its decoders' and items' memory, spread over the worker threads' arenas):
+// measured on the home page after 20 albums in both viewers, 13 MB of 71 MB private.
+// Gives every arena's free pages back now, on the calling thread (a few ms for tens of MB).
+void giveBackFreedMemory();
+// The same on a pool thread, kGiveBackDelayMs after the last call (calls in between wait
+// together), so that what a closing screen frees is freed first. Call on the UI thread.
+constexpr int kGiveBackDelayMs = 1500;
+void giveBackFreedMemorySoon();
+
 } // namespace MemoryTuning

@@ -1,10 +1,48 @@
 // A large block freed must not make later large blocks come from the arenas, where their
-// memory would stay with the process after they are freed.
+// memory would stay with the process after they are freed; and what small blocks free in the
+// middle of an arena goes back to the system when asked, now or soon after.
 #include "memory_tuning.h"
 
+#include <QFile>
+#include <QElapsedTimer>
 #include <QTest>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <malloc.h>
+
+namespace {
+
+// Private_Dirty + Private_Clean of this process, in bytes.
+qint64 privateBytes()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 kb = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
+            kb += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return kb * 1024;
+}
+
+// 48 MiB of 16 KiB blocks, written to, then all freed but the last, which keeps the arena's
+// top in use: the freed pages stay with the process until they are given back.
+void *fragmentArena()
+{
+    constexpr int kBlocks = 3072;
+    std::vector<void *> blocks(kBlocks);
+    for (void *&block : blocks) {
+        block = std::malloc(16 << 10);
+        std::memset(block, 1, 16 << 10);
+    }
+    for (int i = 0; i < kBlocks - 1; ++i)
+        std::free(blocks[i]);
+    return blocks.back();
+}
+
+} // namespace
 
 class TestMemoryTuning : public QObject
 {
@@ -40,7 +78,39 @@ private slots:
         QCOMPARE(mallinfo2().hblkhd, mappedBefore);
         std::free(small);
     }
+
+    void freedMemoryIsGivenBack_data()
+    {
+        QTest::addColumn<bool>("soon");
+        QTest::addRow("now") << false;
+        QTest::addRow("soon, on a pool thread") << true;
+    }
+
+    void freedMemoryIsGivenBack()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer replaces the allocator");
+#endif
+        QFETCH(bool, soon);
+        if (privateBytes() < 0)
+            QSKIP("no /proc/self/smaps_rollup");
+        void *kept = fragmentArena();
+        const qint64 held = privateBytes();
+        if (soon) {
+            QElapsedTimer clock;
+            clock.start();
+            MemoryTuning::giveBackFreedMemorySoon();
+            MemoryTuning::giveBackFreedMemorySoon(); // calls in between wait together
+            QTRY_VERIFY2_WITH_TIMEOUT(held - privateBytes() > (32 << 20), "the freed blocks stayed", 10000);
+            QVERIFY(clock.elapsed() >= MemoryTuning::kGiveBackDelayMs - 50);
+        } else {
+            MemoryTuning::giveBackFreedMemory();
+            QVERIFY2(held - privateBytes() > (32 << 20),
+                     qPrintable(QStringLiteral("private %1 MB before, %2 MB after").arg(held >> 20).arg(privateBytes() >> 20)));
+        }
+        std::free(kept);
+    }
 };
 
-QTEST_APPLESS_MAIN(TestMemoryTuning)
+QTEST_GUILESS_MAIN(TestMemoryTuning)
 #include "tst_memory_tuning.moc"

@@ -6,12 +6,15 @@
 #include "display_text.h"
 #include "http_request.h"
 #include "log_printer.h"
+#include "memory_tuning.h"
 #include "server_info.h"
 #include "user_favourites.h"
 #include "user_manager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QThread>
 
 namespace {
 
@@ -27,6 +30,12 @@ int intArgument(const QVariantMap &arguments, const char *key)
 AlbumImageController::AlbumImageController(QObject *parent) : QObject(parent)
 {
     connect(UserManager::instance()->user(), &User::accountChanged, this, &AlbumImageController::signedInChanged);
+}
+
+AlbumImageController::~AlbumImageController()
+{
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        MemoryTuning::giveBackFreedMemorySoon();
 }
 
 void AlbumImageController::setArguments(const QVariantMap &arguments)

@@ -41,6 +41,8 @@ public:
     enum class Outcome { Allowed, Refused, Failed };
 
     explicit AlbumImageController(QObject *parent = nullptr);
+    // A closing viewer frees its pages: the allocator hands their memory back soon after.
+    ~AlbumImageController() override;
 
     QVariantMap arguments() const { return m_arguments; }
     // The route arguments; the first time they are given the album enters the browsing history.
