@@ -62,8 +62,7 @@ int fotariumChild(const QString &serverUrl)
     QQuickItem *home = openHomePage(app, serverUrl);
     if (!home)
         return 1;
-    // The viewers show a signed-in account's albums: the first round registers it (the server
-    // takes only so many registrations from one address), later rounds find it there.
+    // The viewers show a signed-in account's albums.
     const QString account = QStringLiteral("home_memory_bench");
     AppHarness::post("/UserRegister", {{"email", "home_memory@example.com"}, {"account", account},
                                        {"password", "secret123"}, {"nickName", "内存"}, {"sex", 0}});
@@ -180,11 +179,13 @@ int main(int argc, char **argv)
                               QSize(sizes.value(0).toInt(), sizes.value(1).toInt()));
     }
 
-    FotariumServer server;
-    if (!startBuiltServer(server))
-        return 1;
     std::vector<double> home, after, reference;
     for (int round = 0; round < kRounds; ++round) {
+        // A fresh server each round: its limits per address (connections, registrations) would
+        // otherwise carry one round's traffic into the next.
+        FotariumServer server;
+        if (!startBuiltServer(server))
+            return 1;
         ChildOutput f, r;
         if (!runChild({"--fotarium", server.baseUrl()}, &f) || f.grid.isEmpty())
             return 1;
