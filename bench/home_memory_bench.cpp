@@ -14,6 +14,7 @@
 #include "landscape_mult_big_image_controller.h"
 #include "portrait_browse_big_image_controller.h"
 #include "quick_bench.h"
+#include "resident_memory.h"
 #include "route_manager.h"
 #include "server_catalogue.h"
 #include "user_manager.h"
@@ -68,7 +69,7 @@ int fotariumChild(const QString &serverUrl)
                                        {"password", "secret123"}, {"nickName", "内存"}, {"sex", 0}});
     UserManager::instance()->user()->setAccount(account);
     idle(kSettleMs);
-    std::printf("MEMORY home %lld\n", static_cast<long long>(privateBytes(getpid())));
+    std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
     QSize tile;
     const QStringList grid = gridCovers(home, &tile);
     std::printf("TILE %d %d\nBANNER %s\nGRID %s\n", tile.width(), tile.height(), qPrintable(bannerCovers(home).join(' ')),
@@ -92,22 +93,22 @@ int fotariumChild(const QString &serverUrl)
     if (!QTest::qWaitFor([&] { return home && shownCovers(home, &made) == made; }, 20000))
         std::fprintf(stderr, "back home, %d of %d covers shown\n", home ? shownCovers(home) : 0, made);
     idle(kSettleMs);
-    std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(privateBytes(getpid())));
+    std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(ResidentMemory::privateBytes()));
     std::fflush(stdout);
     // Where what stays after the viewers is held, for the notes (not part of the ratio): what
     // Qt's image cache lets go of in its own time (it drops unused pictures every 30 s), what
     // the allocator holds freed, and what the engine keeps of the viewers' compiled screens.
     idle(32000);
-    std::printf("MEMORY later %lld\n", static_cast<long long>(privateBytes(getpid())));
+    std::printf("MEMORY later %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
     malloc_trim(0);
-    std::printf("MEMORY trimmed %lld\n", static_cast<long long>(privateBytes(getpid())));
+    std::printf("MEMORY trimmed %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
     if (QQmlEngine *engine = qmlEngine(home)) {
         engine->collectGarbage();
         engine->trimComponentCache();
         idle(500);
         malloc_trim(0);
     }
-    std::printf("MEMORY uncached %lld\n", static_cast<long long>(privateBytes(getpid())));
+    std::printf("MEMORY uncached %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
     return 0;
 }
 
@@ -120,7 +121,7 @@ int referenceChild(const QStringList &banner, const QStringList &grid, QSize til
         return 1;
     }
     idle(kSettleMs);
-    std::printf("MEMORY home %lld\n", static_cast<long long>(privateBytes(getpid())));
+    std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
     return 0;
 }
 

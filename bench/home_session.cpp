@@ -78,19 +78,6 @@ QQuickItem *openHomePage(AppHarness &app, const QString &serverUrl)
     return home;
 }
 
-qint64 privateBytes(pid_t pid)
-{
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 kb = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
-            kb += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return kb * 1024;
-}
-
 QList<ThreadRun> threadRuns(pid_t pid)
 {
     QList<ThreadRun> threads;

@@ -25,9 +25,6 @@ int shownCovers(QQuickItem *root, int *made = nullptr);
 // Lets the event loop run for `ms` without frames being asked for.
 void idle(int ms);
 
-// Private_Dirty + Private_Clean of a process (/proc/<pid>/smaps_rollup), in bytes; -1 if unread.
-qint64 privateBytes(pid_t pid);
-
 // One thread's scheduler figures (/proc/<pid>/task/<tid>/schedstat and comm).
 struct ThreadRun {
     int tid = 0;

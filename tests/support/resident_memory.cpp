@@ -36,6 +36,19 @@ qint64 peak()
     return statusField("VmHWM");
 }
 
+qint64 privateBytes()
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    qint64 kib = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
+            kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return kib * 1024;
+}
+
 bool resetPeak()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));

@@ -15,4 +15,7 @@ namespace ResidentMemory {
 qint64 current();         // VmRSS
 qint64 peak();            // VmHWM: the highest VmRSS since the start or the last resetPeak()
 bool resetPeak();         // sets the peak to the current size; false when the kernel cannot
+// Private_Dirty + Private_Clean (/proc/self/smaps_rollup): the pages no other process shares,
+// what this process alone costs the machine.
+qint64 privateBytes();
 } // namespace ResidentMemory

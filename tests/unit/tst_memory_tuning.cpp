@@ -2,6 +2,7 @@
 // memory would stay with the process after they are freed; and what small blocks free in the
 // middle of an arena goes back to the system when asked, now or soon after.
 #include "memory_tuning.h"
+#include "resident_memory.h"
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -12,20 +13,6 @@
 #include <malloc.h>
 
 namespace {
-
-// Private_Dirty + Private_Clean of this process, in bytes.
-qint64 privateBytes()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    qint64 kb = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Private_Dirty:") || line.startsWith("Private_Clean:"))
-            kb += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return kb * 1024;
-}
 
 // 48 MiB of 16 KiB blocks, written to, then all freed but the last, which keeps the arena's
 // top in use: the freed pages stay with the process until they are given back.
@@ -92,21 +79,21 @@ private slots:
         QSKIP("AddressSanitizer replaces the allocator");
 #endif
         QFETCH(bool, soon);
-        if (privateBytes() < 0)
+        if (ResidentMemory::privateBytes() < 0)
             QSKIP("no /proc/self/smaps_rollup");
         void *kept = fragmentArena();
-        const qint64 held = privateBytes();
+        const qint64 held = ResidentMemory::privateBytes();
         if (soon) {
             QElapsedTimer clock;
             clock.start();
             MemoryTuning::giveBackFreedMemorySoon();
             MemoryTuning::giveBackFreedMemorySoon(); // calls in between wait together
-            QTRY_VERIFY2_WITH_TIMEOUT(held - privateBytes() > (32 << 20), "the freed blocks stayed", 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(held - ResidentMemory::privateBytes() > (32 << 20), "the freed blocks stayed", 10000);
             QVERIFY(clock.elapsed() >= MemoryTuning::kGiveBackDelayMs - 50);
         } else {
             MemoryTuning::giveBackFreedMemory();
-            QVERIFY2(held - privateBytes() > (32 << 20),
-                     qPrintable(QStringLiteral("private %1 MB before, %2 MB after").arg(held >> 20).arg(privateBytes() >> 20)));
+            QVERIFY2(held - ResidentMemory::privateBytes() > (32 << 20),
+                     qPrintable(QStringLiteral("private %1 MB before, %2 MB after").arg(held >> 20).arg(ResidentMemory::privateBytes() >> 20)));
         }
         std::free(kept);
     }
