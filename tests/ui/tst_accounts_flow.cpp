@@ -124,6 +124,20 @@ private:
         return drawer;
     }
 
+    // The opacity of the wash a modal popup lays over the page (0 when there is none shown).
+    qreal modalWashOpacity() const
+    {
+        qreal most = 0;
+        QList<QQuickItem *> pending{m_app.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *at = pending.takeLast();
+            if (QByteArray(at->metaObject()->className()).startsWith("ModalDim") && at->isVisible())
+                most = qMax(most, at->opacity());
+            pending << at->childItems();
+        }
+        return most;
+    }
+
     QString labelText(const QString &objectName)
     {
         QObject *label = m_app.find(objectName);
@@ -246,7 +260,9 @@ private slots:
         QTRY_COMPARE(Toast::instance()->text(), QStringLiteral("已绑定邮箱") + kEmail);
         QCOMPARE(RouteManager::instance()->routeNames(), QStringList{"/"});
 
-        // An entry opens its screen over the frame; coming back shows the drawer still open.
+        // An entry opens its screen over the frame; coming back shows the drawer still open,
+        // over the page dimmed as before.
+        QTRY_COMPARE(modalWashOpacity(), 1.0);
         QVERIFY(click(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("drawerEntry_6")))));
         QTRY_COMPARE(RouteManager::instance()->currentRoute(), QStringLiteral("/AboutPage"));
         QTRY_VERIFY(!drawer->property("visible").toBool());
@@ -260,6 +276,7 @@ private slots:
             QVERIFY2(position == 1.0, qPrintable(QStringLiteral("the drawer slides back in (position %1)").arg(position)));
             QTest::qWait(5);
         }
+        QCOMPARE(modalWashOpacity(), 1.0);
 
         // Log out: the remembered login is gone, the login screen is all that is left.
         QVERIFY(click(qobject_cast<QQuickItem *>(m_app.find(QStringLiteral("loginButton")))));

@@ -38,6 +38,10 @@ Drawer {
             enter = null
             open()
             enter = slideIn
+            // The wash beneath a drawer follows its position, which has stayed at 1 while it
+            // stepped aside: moved once, the new wash takes it up and the page is dimmed again.
+            position = 0
+            position = 1
         }
     }
 }
