@@ -61,15 +61,22 @@ void winWindowManager(QQmlApplicationEngine &engine)
 }
 
 // Loading the root spends most of its time on Qt's QML loader thread while the UI thread waits.
-// Two things it needs on the way are process-wide and may be made on any thread, so a worker
-// makes them meanwhile: the font database (the Material style asks it for its font, which reads
-// the system's whole font configuration) and the image-format plugins (every one is loaded when
-// the loading screen's touch icon asks which formats there are) with the SVG reader. Whichever
-// thread comes second finds them made, or waits for them.
-void prepareSharedResourcesAhead()
+// The font database, which it needs on the way, is process-wide and may be made on any thread,
+// so a worker makes it meanwhile (the Material style asks it for its font, and the first text
+// for its fallbacks; making it reads the system's whole font configuration). Whichever thread
+// comes second finds it made, or waits for it.
+void prepareFontsAhead()
+{
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
+// The image-format plug-ins (every one is loaded the first time a picture is asked which format
+// it is) and the SVG reader are made on a worker once the first frame is shown: that frame draws
+// no picture, and on two cores loading them beside it slowed it down. The touch icon and every
+// later screen find them made, or wait for them.
+void prepareImageFormats()
 {
     QThreadPool::globalInstance()->start([] {
-        QFontDatabase::families();
         QImageReader::supportedImageFormats();
         QImageReader(QStringLiteral(":/Fotarium/assets/icons/touch.svg")).size();
     });
@@ -85,6 +92,9 @@ void makeFrameAfterFirstFrame(QQuickWindow *window)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, make,
                      Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(1000, window, make);
+    // Direct, from whichever thread swapped it: the worker starts at once.
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, prepareImageFormats,
+                     Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 } // namespace
@@ -96,7 +106,7 @@ bool startApplication(QQmlApplicationEngine &engine, QString *error)
             *error = reason;
         return false;
     };
-    prepareSharedResourcesAhead();
+    prepareFontsAhead();
     MemoryTuning::keepLargeBlocksMapped();
     IncubationSlicer::install(engine);
     qml_register_types_Fotarium();

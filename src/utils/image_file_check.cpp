@@ -1,5 +1,7 @@
 #include "image_file_check.h"
 
+#include "turbo_jpeg_reader.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -15,14 +17,16 @@ bool jpegReachesItsEnd(QFile &file)
     return file.read(tail).contains(QByteArray("\xFF\xD9", 2));
 }
 
+// The metadata segments ahead of a JPEG's picture data are small; 1 MiB after its start
+// marker is plenty.
+constexpr qint64 kHeadBytes = 1024 * 1024;
+
 // Whether the JPEG's segments reach the start of its picture data (a file of headers alone
-// holds no picture; Qt's reader only finds that out when it decodes).
-bool jpegHasPictureData(QFile &file)
+// holds no picture; Qt's reader only finds that out when it decodes). `file` is the file's
+// start, at most 2 + kHeadBytes long.
+bool jpegHasPictureData(QByteArrayView file)
 {
-    if (!file.seek(2))
-        return false;
-    // The metadata segments ahead of the picture data are small; 1 MiB is plenty.
-    const QByteArray head = file.read(1024 * 1024);
+    const QByteArrayView head = file.sliced(qMin<qsizetype>(2, file.size()));
     qsizetype at = 0;
     while (at + 4 <= head.size()) {
         if (uchar(head[at]) != 0xFF)
@@ -43,7 +47,7 @@ bool jpegHasPictureData(QFile &file)
         at += 2 + (qsizetype(uchar(head[at + 2])) << 8 | uchar(head[at + 3]));
     }
     // Segments running past what was read: the decoder decides.
-    return head.size() == 1024 * 1024;
+    return file.size() == kHeadBytes + 2;
 }
 
 } // namespace
@@ -56,19 +60,34 @@ ImageFileCheck::Verdict ImageFileCheck::check(const QString &path)
     if (file.size() == 0)
         return {QStringLiteral("Empty image")};
 
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        return {QStringLiteral("Not an image")};
-    const QByteArray format = reader.format();
-    const QSize size = reader.size();
+    // Read once, no more than the file holds (a buffer of the whole limit would be mapped for
+    // every small cover).
+    const QByteArray head = file.read(qMin(file.size(), kHeadBytes + 2));
+    QByteArray format;
+    QSize size;
+    // A JPEG that libjpeg-turbo decodes, as every such cover and page is, is looked at by it
+    // alone: Qt's reader would first load every image plug-in there is, a few milliseconds of
+    // the first download of each run.
+    if (const auto jpeg = TurboJpegReader::header(head)) {
+        format = QByteArrayLiteral("jpeg");
+        size = jpeg->size;
+    } else {
+        if (!file.seek(0))
+            return {QStringLiteral("Cannot open the image: %1").arg(file.errorString())};
+        QImageReader reader(&file);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead())
+            return {QStringLiteral("Not an image")};
+        format = reader.format();
+        size = reader.size();
+    }
     if (size.isValid()) {
         if (size.isEmpty())
             return {QStringLiteral("Image without pixels")};
         if (qint64(size.width()) * size.height() > maxPixels)
             return {QStringLiteral("Image too large: %1 x %2").arg(size.width()).arg(size.height())};
     }
-    if (format == "jpeg" && !jpegHasPictureData(file))
+    if (format == "jpeg" && !jpegHasPictureData(head))
         return {QStringLiteral("JPEG without picture data")};
     return {QString(), format == "jpeg" && !jpegReachesItsEnd(file)};
 }

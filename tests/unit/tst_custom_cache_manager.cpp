@@ -46,6 +46,25 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return png;
 }
 
+// A whole JPEG whose frame header claims width x height pixels.
+QByteArray jpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray jpeg = TestImages::jpeg(QSize(16, 16));
+    // Baseline frame header: FF C0, length (2), precision (1), height (2), width (2).
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    Q_ASSERT(frame > 0);
+    qToBigEndian(height, jpeg.data() + frame + 5);
+    qToBigEndian(width, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// A JPEG's segments up to its picture data, without it.
+QByteArray jpegHeadersAlone()
+{
+    const QByteArray jpeg = TestImages::jpeg(QSize(16, 16));
+    return jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)));
+}
+
 // Run as a child process: downloads one address into a cache folder and waits to be killed.
 int runDownloadingChild(const QString &folder, const QString &url)
 {
@@ -203,6 +222,11 @@ private slots:
             << "Not an image" << true;
         QTest::addRow("PNG claiming 100000 x 100000 pixels")
             << LoopbackHttpServer::Response::bytes(pngClaiming(100000, 100000), "image/png") << "too large" << true;
+        QTest::addRow("JPEG claiming 20000 x 20000 pixels")
+            << LoopbackHttpServer::Response::bytes(jpegClaiming(20000, 20000), "image/jpeg") << "too large" << true;
+        QTest::addRow("JPEG of headers alone")
+            << LoopbackHttpServer::Response::bytes(jpegHeadersAlone(), "image/jpeg") << "JPEG without picture data"
+            << true;
         QTest::addRow("gzip bomb")
             << LoopbackHttpServer::Response::bytes(GzipBytes::compress(QByteArray(40 * 1024 * 1024, '\0')), "image/jpeg")
                    .withHeader("Content-Encoding", "gzip")
