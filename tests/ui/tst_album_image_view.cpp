@@ -946,17 +946,74 @@ private slots:
         QList<QQuickItem *> tiles;
         QTRY_VERIFY((tiles.clear(), findAll(view, QStringLiteral("albumTile"), &tiles), tiles.size() == 1));
         QQuickItem *tile = tiles.first();
-        auto *feedback = tile->findChild<QQuickItem *>(QStringLiteral("tilePressFeedback"));
-        QVERIFY(feedback);
-        QVERIFY(!feedback->isVisible());
+        // The feedback is made at the press and dropped once it has faded.
+        const auto shownFeedback = [tile]() -> QQuickItem * {
+            auto *feedback = tile->findChild<QQuickItem *>(QStringLiteral("tilePressFeedback"));
+            return feedback && feedback->isVisible() ? feedback : nullptr;
+        };
+        QVERIFY(!shownFeedback());
         QSignalSpy pushed(RouteManager::instance(), &RouteManager::pushRequested);
         const QPoint centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint();
-        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
-        QTRY_VERIFY(feedback->isVisible() && feedback->opacity() > 0.1);
-        QCOMPARE(feedback->width(), tile->width());
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
-        QTRY_VERIFY(!feedback->isVisible());
-        QCOMPARE(pushed.count(), 1);
+        // Every press shows it, the first and those after it.
+        for (int press = 1; press <= 2; ++press) {
+            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+            QTRY_VERIFY(shownFeedback() && shownFeedback()->opacity() > 0.1);
+            QCOMPARE(shownFeedback()->width(), tile->width());
+            QCOMPARE(shownFeedback()->height(), tile->height());
+            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
+            QTRY_VERIFY(!shownFeedback());
+            QTRY_VERIFY(!tile->findChild<QQuickItem *>(QStringLiteral("tilePressFeedback")));
+            QCOMPARE(pushed.count(), press);
+        }
+    }
+
+    // A built tile without its cover stands on the grid's faint backdrop: while the cover
+    // downloads, and for good once it failed; a shown cover leaves none under it.
+    void backdropStandsUnderATileWithoutItsCover_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("cover arriving") << false;
+        QTest::addRow("cover failed") << true;
+    }
+
+    void backdropStandsUnderATileWithoutItsCover()
+    {
+        QFETCH(bool, fails);
+        const QString path = fails ? QStringLiteral("/cover/backdrop-broken.jpg") : QStringLiteral("/cover/backdrop-slow.jpg");
+        m_server.on(path, fails ? Response::json(404, "{}")
+                                : Response::bytes(TestImages::jpeg(QSize(40, 60)), "image/jpeg").withDelay(800));
+        const QString base = m_server.baseUrl().toString();
+        ServerInfo::instance()->setImageBases(base, base, base);
+        show("AlbumGrid { objectName: \"grid\"; anchors.fill: parent; deferTiles: false }");
+        QQuickItem *grid = find("grid");
+        auto *model = new AlbumListModel(m_window.get());
+        model->setEntries({AlbumEntry{1, 24100 + int(fails), "底色", path.toUtf8()}});
+        model->setStatus(AlbumListModel::Ready);
+        grid->setProperty("albumModel", QVariant::fromValue<QObject *>(model));
+        auto *view = qobject_cast<QQuickItem *>(grid->property("view").value<QObject *>());
+        QList<QQuickItem *> found;
+        const auto backdrop = [&]() -> QQuickItem * {
+            found.clear();
+            findAll(view, QStringLiteral("tileBackdrop"), &found);
+            return found.size() == 1 && found.first()->isVisible() ? found.first() : nullptr;
+        };
+        QTRY_VERIFY(backdrop());
+        QCOMPARE(backdrop()->width(), grid->property("tileWidth").toReal());
+        QCOMPARE(backdrop()->height(), grid->property("tileHeight").toReal());
+        QList<QQuickItem *> tiles;
+        QTRY_VERIFY((tiles.clear(), findAll(view, QStringLiteral("coverTile"), &tiles), tiles.size() == 1));
+        QQuickItem *tile = tiles.first();
+        // In the tile's place.
+        QVERIFY(backdrop()->mapToScene(QPointF()) == tile->mapToScene(QPointF()));
+        if (fails) {
+            QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsError").toBool(), 5000);
+            QTest::qWait(50);
+            QVERIFY(backdrop());
+        } else {
+            QVERIFY(!tile->property("showsCover").toBool());
+            QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool(), 5000);
+            QTRY_VERIFY((found.clear(), findAll(view, QStringLiteral("tileBackdrop"), &found), found.isEmpty()));
+        }
     }
 
     // A tile whose cover failed still opens its album wherever it is tapped, the broken-image

@@ -73,6 +73,52 @@ Item {
     onVisibleChanged: drawn()
     onWidthChanged: Qt.callLater(drawn)
 
+    // The parts a cell makes only while it needs them (see the delegate). Declared once here
+    // rather than in every cell.
+    Component {
+        id: backdropPart
+        Rectangle {
+            objectName: "tileBackdrop"
+            width: root.tileWidth
+            height: root.tileHeight
+            radius: 4
+            color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
+        }
+    }
+
+    // The placeholder: a ring centred in a box of the grid's placeholder height, itself
+    // centred on the tile, where the cover's ring will be.
+    Component {
+        id: placeholderPart
+        Item {
+            objectName: "tilePlaceholder"
+            width: root.tileWidth
+            height: root.placeholderHeight
+            y: (root.tileHeight - height) / 2
+            ProgressRing {
+                objectName: "tilePlaceholderRing"
+                width: Math.min(200, root.placeholderHeight, root.tileWidth, root.tileHeight) * 0.4
+                height: width
+                x: (root.tileWidth - width) / 2
+                y: (root.placeholderHeight - height) / 2
+                indeterminate: true
+            }
+        }
+    }
+
+    // The pressed tile's feedback (see the tile).
+    Component {
+        id: pressFeedbackPart
+        Rectangle {
+            objectName: "tilePressFeedback"
+            radius: 4
+            color: ThemeProvider.onSurface
+            opacity: 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 90 } }
+        }
+    }
+
     GridView {
         id: grid
         objectName: "albumGridView"
@@ -187,32 +233,15 @@ Item {
                 giveTurnBack()
             }
 
-            // Under a built tile that shows no cover (waiting for it, or the broken-image sign).
-            Rectangle {
-                width: root.tileWidth
-                height: root.tileHeight
-                radius: 4
-                color: ThemeProvider.dark ? "#1AFFFFFF" : "#0F000000"
-                visible: !cell.isFooter && loader.status === Loader.Ready && !(loader.item && loader.item.showsCover)
-            }
-
-            // The placeholder while the tile is built: a ring centred in a box of the grid's
-            // placeholder height (the loader is the box), itself centred on the tile, where the
-            // cover's ring will be.
+            // Under the tile, made only while one of them is needed (a settled tile keeps
+            // neither, so a grid of shown covers holds fewer items for each frame to walk): the
+            // placeholder while the tile is built, and a faint backdrop under a built tile that
+            // shows no cover (waiting for it, or the broken-image sign).
             Loader {
-                objectName: "tilePlaceholder"
-                active: root.deferTiles && !cell.isFooter && loader.status !== Loader.Ready
-                width: root.tileWidth
-                height: root.placeholderHeight
-                y: (root.tileHeight - height) / 2
-                sourceComponent: ProgressRing {
-                    objectName: "tilePlaceholderRing"
-                    width: Math.min(200, root.placeholderHeight, root.tileWidth, root.tileHeight) * 0.4
-                    height: width
-                    x: (root.tileWidth - width) / 2
-                    y: (root.placeholderHeight - height) / 2
-                    indeterminate: true
-                }
+                objectName: "tileUnderlay"
+                sourceComponent: cell.isFooter ? null
+                               : loader.status !== Loader.Ready ? (root.deferTiles ? placeholderPart : null)
+                               : loader.item && loader.item.showsCover ? null : backdropPart
             }
 
             Loader {
@@ -257,15 +286,14 @@ Item {
                         ringWhileWaiting: cell.inView
                     }
                     // Feedback while the tile is pressed: the tile darkens (lightens in the
-                    // dark theme) under the finger.
-                    Rectangle {
-                        objectName: "tilePressFeedback"
+                    // dark theme) under the finger. Made at the press and dropped once it has
+                    // faded after the release, so an untouched tile holds none.
+                    Loader {
                         anchors.fill: parent
-                        radius: 4
-                        color: ThemeProvider.onSurface
-                        opacity: tap.pressed ? 0.16 : 0
-                        visible: opacity > 0
-                        Behavior on opacity { NumberAnimation { duration: 90 } }
+                        active: tap.pressed || (item !== null && item.opacity > 0)
+                        sourceComponent: pressFeedbackPart
+                        // Bound once made, so the first press fades in as every later one does.
+                        onLoaded: item.opacity = Qt.binding(() => tap.pressed ? 0.16 : 0)
                     }
                 }
             }
