@@ -106,7 +106,8 @@ Item {
         }
     }
 
-    // The pressed tile's feedback (see the tile).
+    // The pressed tile's feedback (see the tile), made by a loader at the press. Faded out
+    // after the release, it turns its loader off, which drops it.
     Component {
         id: pressFeedbackPart
         Rectangle {
@@ -116,6 +117,7 @@ Item {
             opacity: 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 90 } }
+            onOpacityChanged: if (opacity === 0 && parent instanceof Loader) parent.active = false
         }
     }
 
@@ -274,6 +276,7 @@ Item {
                     TapHandler {
                         id: tap
                         onTapped: parent.open()
+                        onPressedChanged: if (pressed) pressFeedback.active = true
                     }
                     CoverTileFace {
                         id: coverItem
@@ -289,8 +292,9 @@ Item {
                     // dark theme) under the finger. Made at the press and dropped once it has
                     // faded after the release, so an untouched tile holds none.
                     Loader {
+                        id: pressFeedback
                         anchors.fill: parent
-                        active: tap.pressed || (item !== null && item.opacity > 0)
+                        active: false
                         sourceComponent: pressFeedbackPart
                         // Bound once made, so the first press fades in as every later one does.
                         onLoaded: item.opacity = Qt.binding(() => tap.pressed ? 0.16 : 0)
