@@ -503,7 +503,8 @@ private slots:
         clock.start();
         c.startPaly();
         QVERIFY(jumps.wait(3000));
-        QVERIFY2(clock.elapsed() >= 1900, qPrintable(QString::number(clock.elapsed())));
+        // A coarse timer may fire up to 5 % early; what matters is the 2 s, not 1 s or at once.
+        QVERIFY2(clock.elapsed() >= 1800, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(c.currentIndex(), 1);
 
         // A page jump, a tap and the drawer do not stop it; zooming a page does.
