@@ -59,6 +59,10 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// The references take any key; they are pressed with the viewer's own key, never with one the
+// application binds for its whole window set (Space, Page Down, Home...: AppShortcuts), which
+// would turn the viewer's page as well while the reference is timed.
+
 // Presses `key` in `window` and returns the milliseconds until the first swapped frame after
 // which `drawn` holds (-1 after 10 s); `startedMs` receives the same for `started`.
 double timeToFrame(QQuickWindow *window, Qt::Key key, const std::function<bool()> &drawn,
@@ -303,7 +307,7 @@ bool runPortrait(Bench &bench)
             [&] { return picture(to) && inView(picture(to), pager); }, &entering);
         QTest::qWait(50);
         const bool toSecond = !reference->property("showSecond").toBool();
-        const double r = timeToFrame(reference, Qt::Key_Space, [&] {
+        const double r = timeToFrame(reference, forward ? Qt::Key_Down : Qt::Key_Up, [&] {
             QQuickItem *image = toSecond ? secondImage : firstImage;
             return image->isVisible() && imageReady(image);
         });
@@ -376,7 +380,14 @@ bool runLandscape(Bench &bench)
         if (!QTest::qWaitFor([&] { return controller->currentPage() == 0 && controller->followingPagePrefetched()
                                           && allInViewDrawn(listContent, list, "url", controller->pageImageUrls()); },
                              15000)) {
-            std::fprintf(stderr, "the next page was not prepared\n");
+            std::fprintf(stderr, "the next page was not prepared (page %d, following page prefetched %d)\n",
+                         controller->currentPage(), controller->followingPagePrefetched());
+            const QStringList urls = controller->pageImageUrls();
+            for (QQuickItem *item : listContent->childItems())
+                std::fprintf(stderr, "  %s url %s on this page %d settled %d visible %d in view %d y %.0f h %.0f\n",
+                             qPrintable(item->objectName()), qPrintable(item->property("url").toString().right(30)),
+                             urls.contains(item->property("url").toString()), item->property("settled").toBool(),
+                             item->isVisible(), inView(item, list), item->y(), item->height());
             return false;
         }
         QTest::qWait(50);
@@ -385,7 +396,7 @@ bool runLandscape(Bench &bench)
         });
         QTest::qWait(50);
         const bool toB = !reference->property("showingB").toBool();
-        const double r = timeToFrame(reference, Qt::Key_Space, [&] {
+        const double r = timeToFrame(reference, Qt::Key_Right, [&] {
             return reference->property("showingB").toBool() == toB
                 && allInViewDrawn(refContent, refList, "modelData", toB ? pageB : pageA);
         });
