@@ -19,6 +19,10 @@
 #include "server_cipher.h"
 
 #include <QDir>
+#include <QEasingCurve>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -645,6 +649,58 @@ private slots:
         QFETCH(QSizeF, view);
         QFETCH(qreal, ratio);
         QVERIFY(qFuzzyCompare(PortraitBrowseBigImageController::coverScaleRatio(image, view), ratio));
+    }
+
+    // A key's turn started some ms in keeps the same motion: the way covered at the start plus
+    // the rest's easing over the time left land where the whole turn's easing does, at every
+    // moment after the start; nothing is left out or run twice.
+    void keyTurnRestKeepsTheMotion_data()
+    {
+        QTest::addColumn<qreal>("elapsedMs");
+        QTest::addRow("from the start") << 0.0;
+        QTest::addRow("one frame at 120 Hz") << 1000.0 / 120;
+        QTest::addRow("one frame at 60 Hz") << 1000.0 / 60;
+        QTest::addRow("a third in") << 250.0 / 3;
+    }
+
+    void keyTurnRestKeepsTheMotion()
+    {
+        QFETCH(qreal, elapsedMs);
+        const auto easing = [](qreal x1, qreal y1, qreal x2, qreal y2) {
+            QEasingCurve curve(QEasingCurve::BezierSpline);
+            curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+            return curve;
+        };
+        const qreal *whole = PortraitBrowseBigImageController::kKeyTurnCurve;
+        const QEasingCurve turn = easing(whole[0], whole[1], whole[2], whole[3]);
+        const qreal total = PortraitBrowseBigImageController::kKeyTurnMs;
+        const QVariantMap rest = PortraitBrowseBigImageController::keyTurnRest(elapsedMs);
+        const qreal covered = rest.value("covered").toReal();
+        const qreal duration = rest.value("duration").toReal();
+        const QVariantList c = rest.value("curve").toList();
+        QCOMPARE(c.size(), 6);
+        QCOMPARE(c.at(4).toReal(), 1.0);
+        QCOMPARE(c.at(5).toReal(), 1.0);
+        QVERIFY(qAbs(duration - (total - elapsedMs)) < 1e-6);
+        QVERIFY(qAbs(covered - turn.valueForProgress(elapsedMs / total)) < 1e-3);
+        const QEasingCurve after = easing(c.at(0).toReal(), c.at(1).toReal(), c.at(2).toReal(), c.at(3).toReal());
+        for (int step = 0; step <= 20; ++step) {
+            const qreal t = elapsedMs + (total - elapsedMs) * step / 20;
+            const qreal shown = covered + (1 - covered) * after.valueForProgress((t - elapsedMs) / duration);
+            QVERIFY2(qAbs(shown - turn.valueForProgress(t / total)) < 2e-3, qPrintable(QString::number(t)));
+        }
+    }
+
+    // The head start: none without a window; on the software renderer, which draws on the UI
+    // thread, one frame of the screen.
+    void keyTurnHeadStartFollowsTheRenderLoop()
+    {
+        QCOMPARE(PortraitBrowseBigImageController::keyTurnHeadStartMs(nullptr), 0.0);
+        QQuickWindow window;
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+            QSKIP("runs with the software renderer (QT_QUICK_BACKEND=software)");
+        const qreal rate = window.screen()->refreshRate();
+        QVERIFY(qAbs(PortraitBrowseBigImageController::keyTurnHeadStartMs(&window) - 1000 / (rate >= 1 ? rate : 60)) < 1e-6);
     }
 
     void saveShowsTheToastOnlyAfterTheCopy()

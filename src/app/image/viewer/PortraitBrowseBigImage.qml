@@ -141,14 +141,19 @@ RoutePage {
                 slideTo(index, controller.playStepMs, [0.42, 0, 0.58, 1, 1, 1])
             }
             // A key's turn starts at full speed and slows into place (the decelerating curve
-            // (0, 0, 0.2, 1)): the next image is in view from the first frame.
+            // (0, 0, 0.2, 1)): the next image is in view from the first frame. That frame shows
+            // the slide one frame in (the frame it will be on screen), as a display-synchronised
+            // animation does (keyTurnHeadStartMs).
             function turn(index) {
-                slideTo(index, controller.keyTurnMs, [0, 0, 0.2, 1, 1, 1])
+                const rest = controller.keyTurnRest(controller.keyTurnHeadStartMs(Window.window))
+                const from = vertical ? contentY : contentX
+                const to = index * extent + (vertical ? originY : originX)
+                slideTo(index, rest.duration, rest.curve, from + (to - from) * rest.covered)
             }
-            function slideTo(index, duration, curve) {
+            function slideTo(index, duration, curve, start) {
                 slide.stop()
                 slide.property = vertical ? "contentY" : "contentX"
-                slide.from = vertical ? contentY : contentX
+                slide.from = start !== undefined ? start : (vertical ? contentY : contentX)
                 slide.to = index * extent + (vertical ? originY : originX)
                 slide.targetIndex = index
                 slide.duration = duration

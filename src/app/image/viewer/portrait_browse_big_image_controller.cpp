@@ -7,6 +7,8 @@
 #include "toast.h"
 
 #include <QDir>
+#include <QSGRendererInterface>
+#include <QScreen>
 #include <QUrl>
 #include <QFileInfo>
 #include <QPointer>
@@ -79,6 +81,49 @@ void PortraitBrowseBigImageController::jumpToPage(int index)
         return;
     setCurrentIndex(index);
     emit pageJumpRequested(index, false);
+}
+
+QVariantMap PortraitBrowseBigImageController::keyTurnRest(qreal elapsedMs)
+{
+    const auto curve = [](qreal from, qreal c1, qreal c2, qreal to, qreal t) {
+        const qreal u = 1 - t;
+        return u * u * u * from + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * to;
+    };
+    const qreal x1 = kKeyTurnCurve[0], y1 = kKeyTurnCurve[1], x2 = kKeyTurnCurve[2], y2 = kKeyTurnCurve[3];
+    const qreal share = std::isfinite(elapsedMs) ? std::clamp<qreal>(elapsedMs / kKeyTurnMs, 0, 0.9) : 0;
+    // The curve's parameter at which its time reaches `share` (time grows with the parameter).
+    qreal low = 0, high = 1;
+    for (int step = 0; step < 40; ++step) {
+        const qreal mid = (low + high) / 2;
+        (curve(0, x1, x2, 1, mid) < share ? low : high) = mid;
+    }
+    const qreal s = (low + high) / 2;
+    const auto lerp = [](qreal a, qreal b, qreal t) { return a + (b - a) * t; };
+    // de Casteljau: the control points of the part after s.
+    const qreal startX = curve(0, x1, x2, 1, s), startY = curve(0, y1, y2, 1, s);
+    const qreal c1x = lerp(lerp(x1, x2, s), lerp(x2, 1, s), s), c1y = lerp(lerp(y1, y2, s), lerp(y2, 1, s), s);
+    const qreal c2x = lerp(x2, 1, s), c2y = lerp(y2, 1, s);
+    const auto scaleX = [&](qreal x) { return startX < 1 ? (x - startX) / (1 - startX) : 1; };
+    const auto scaleY = [&](qreal y) { return startY < 1 ? (y - startY) / (1 - startY) : 1; };
+    return {{QStringLiteral("covered"), startY},
+            {QStringLiteral("duration"), kKeyTurnMs * (1 - startX)},
+            {QStringLiteral("curve"), QVariantList{scaleX(c1x), scaleY(c1y), scaleX(c2x), scaleY(c2y), 1.0, 1.0}}};
+}
+
+qreal PortraitBrowseBigImageController::keyTurnHeadStartMs(QQuickWindow *window)
+{
+    if (!window)
+        return 0;
+    const QByteArray loop = qgetenv("QSG_RENDER_LOOP");
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    // The software renderer draws on the UI thread unless the threaded loop is asked for; the
+    // hardware ones only when the basic loop is.
+    const bool uiThreadLoop = loop == "basic"
+        || (loop != "threaded" && renderer && renderer->graphicsApi() == QSGRendererInterface::Software);
+    if (!uiThreadLoop)
+        return 0;
+    const qreal rate = window->screen() ? window->screen()->refreshRate() : 0;
+    return 1000 / (rate >= 1 ? rate : 60);
 }
 
 void PortraitBrowseBigImageController::showNext()

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QSizeF>
 #include <QTimer>
+#include <QQuickWindow>
+#include <QVariantMap>
 
 class PortraitBrowseBigImageController : public AlbumImageController
 {
@@ -65,6 +67,20 @@ public:
     Q_INVOKABLE void pageKey(bool forward, bool autoRepeat);
     static constexpr int kHeldKeyStepMs = 250;
     static constexpr int kKeyTurnMs = 250;
+    // The key turn's easing: the cubic Bézier (0, 0, 0.2, 1), fast at first, settling slowly.
+    static constexpr qreal kKeyTurnCurve[4] = {0, 0, 0.2, 1};
+    // What is left of the key turn `elapsedMs` after its start: {"covered": the share of the way
+    // already gone, "duration": the ms left, "curve": the easing of the rest, [x1, y1, x2, y2,
+    // 1, 1] as an easing.bezierCurve takes it}. The rest of a cubic Bézier is a cubic Bézier
+    // (cut at that point and scaled back to the unit square), so the motion is the same.
+    Q_INVOKABLE static QVariantMap keyTurnRest(qreal elapsedMs);
+    // How far into a key's turn the frame drawn at the press should show it: one frame of the
+    // window's screen where `window` renders on the UI thread, whose render loop advances
+    // animations from Qt's standard animation timer: it first moves an animation a whole
+    // interval after its start, so that frame would show the page unmoved and the next image
+    // would wait a frame longer. The threaded loop's display-synchronised driver already shows
+    // an animation one frame in at its first frame: 0 there.
+    Q_INVOKABLE static qreal keyTurnHeadStartMs(QQuickWindow *window);
     // "跳转页面": the thumbnail drawer or the page list, as the setting says.
     Q_INVOKABLE void switchPage();
     // A page reports that it was zoomed in or back out.
