@@ -91,6 +91,9 @@ Plan plan(QSize full, QSize box, Fill fill, bool dctScaled)
     return {whole == full ? QRect() : QRect(QPoint(0, 0), whole), whole / denominator, denominator};
 }
 
+// Files up to this size are read into memory rather than mapped.
+constexpr qint64 kReadWholeBytes = 1024 * 1024;
+
 QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
 {
     // The box is upright; the decoder works on the stored picture, whose sides a camera held
@@ -101,8 +104,19 @@ QImage read(const QString &path, QSize box, Fill fill, QSize *fullSize)
     if (TurboJpegReader::available()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
-            // Mapped, not copied: the decoder reads the file's pages once.
-            if (const uchar *mapped = file.map(0, file.size())) {
+            // A page-sized file is read: one copy costs less than mapping it and tearing the
+            // mapping down (about 1.5 % of a 1050 x 1400 page's decode). A large one is mapped,
+            // so that its bytes are not held twice.
+            QByteArray read;
+            const uchar *mapped = nullptr;
+            if (file.size() <= kReadWholeBytes) {
+                read = file.readAll();
+                if (read.size() == file.size())
+                    mapped = reinterpret_cast<const uchar *>(read.constData());
+            } else {
+                mapped = file.map(0, file.size());
+            }
+            if (mapped) {
                 const QByteArrayView bytes(mapped, file.size());
                 if (const auto header = TurboJpegReader::header(bytes)) {
                     const auto turn = ImageOrientation::transformation(ImageOrientation::jpegOrientation(bytes));
