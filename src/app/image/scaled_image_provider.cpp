@@ -164,6 +164,12 @@ QUrl ScaledImage::coverSource(const QUrl &file) const
 
 QUrl ScaledImage::coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare) const
 {
-    const CoverLook look{pageColor.rgb(), scrimShare, cornerShare};
+    return coverSource(file, pageColor, scrimShare, cornerShare, 0);
+}
+
+QUrl ScaledImage::coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare,
+                              qreal shadeShare) const
+{
+    const CoverLook look{pageColor.rgb(), scrimShare, cornerShare, shadeShare};
     return providerUrl(coverTag + QLatin1Char(',') + look.tag(), file);
 }

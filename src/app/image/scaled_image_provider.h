@@ -63,4 +63,8 @@ public:
     // the title's scrim as a share of the tile's height, the corners' radius as a share of
     // its width.
     Q_INVOKABLE QUrl coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare) const;
+    // The same for a banner card: with its dark shade under the title, as a share of the
+    // card's height (0: none), and the corners once more over it.
+    Q_INVOKABLE QUrl coverSource(const QUrl &file, const QColor &pageColor, qreal scrimShare, qreal cornerShare,
+                                 qreal shadeShare) const;
 };

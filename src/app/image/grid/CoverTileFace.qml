@@ -22,6 +22,9 @@ Item {
     property string title
     property bool showTitle: true
     property real cornerRadius: 4
+    // A banner card's dark shade under its own title, as a share of the tile's height (0:
+    // none), painted into the finished cover with the corners once more over it (CoverLook).
+    property real shadeShare: 0
     // The cover's download. A grid hands in the one its cell started as soon as the cell was
     // made (cells are made in reading order, the tiles later and in no set order).
     property CachedImageSource download: null
@@ -53,7 +56,8 @@ Item {
         source: tile.width > 0 && tile.height > 0 && tile.download
                 && tile.download.status === CachedImageSource.Ready
                 ? ScaledImage.coverSource(tile.download.localUrl, ThemeProvider.settledBackground,
-                                          tile.titled ? tile.scrimHeight / tile.height : 0, tile.cornerRadius / tile.width)
+                                          tile.titled ? tile.scrimHeight / tile.height : 0, tile.cornerRadius / tile.width,
+                                          tile.shadeShare)
                 : ""
         // Decoded at the tile's size times the screen's pixel ratio (sharp on a HiDPI screen),
         // on the provider's threads, so it is drawn without scaling. One binding for both

@@ -109,21 +109,31 @@ Item {
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
                     active: !slot.isStatistics
+                    // A shown cover has the shade and the rounded corners painted in (CoverLook),
+                    // so a slide moves finished pictures and the title; the shade's and the
+                    // corners' items stand in only while there is no cover (the ring, the
+                    // broken-image sign). While the theme glides, the cover's own mask rounds it.
                     sourceComponent: Item {
-                        clip: true
+                        id: albumCard
+                        readonly property real shadeShare: 0.3
+                        readonly property bool standIn: !albumCover.showsCover
+                        clip: standIn
                         ImageCoverItem {
+                            id: albumCover
                             anchors.fill: parent
                             baseUrl: ServerInfo.imageCoverBase
                             coverUrl: slot.coverUrl
                             title: slot.title
                             showTitle: false
                             cornerRadius: 20
+                            shadeShare: albumCard.shadeShare
                         }
                         Rectangle {
+                            visible: albumCard.standIn
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
-                            height: parent.height * 0.3
+                            height: parent.height * albumCard.shadeShare
                             // Dark enough under the white title whatever the cover holds.
                             gradient: Gradient {
                                 GradientStop { position: 0; color: "transparent" }
@@ -154,6 +164,7 @@ Item {
                             color: "white"
                         }
                         CornerMask {
+                            visible: albumCard.standIn
                             radius_: 20
                         }
                     }
