@@ -1356,6 +1356,87 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // A banner card's cover has its dark shade and its rounded corners painted in, and looks as
+    // the card did with the items that drew them over its rounded cover, in the light and in the
+    // dark theme; the cover here is smaller than the card, which enlarges it.
+    void bannerCoverLooksAsTheDrawnShade_data()
+    {
+        addThemeRows();
+    }
+
+    void bannerCoverLooksAsTheDrawnShade()
+    {
+        QFETCH(bool, dark);
+        switchTheme(dark);
+        QTRY_VERIFY(!ThemeProvider::instance()->gliding());
+        const QColor coverColour(200, 150, 90);
+        m_server.on(QStringLiteral("/cover/banner.png"), Response::bytes(solidPng(coverColour, QSize(120, 180)), "image/png"));
+        show(QStringLiteral(R"(
+            Rectangle {
+                anchors.fill: parent
+                color: ThemeProvider.background
+                ImageCoverItem {
+                    id: tile
+                    objectName: "tile"
+                    x: 20; y: 20; width: 300; height: 160
+                    showTitle: false
+                    cornerRadius: 20
+                    shadeShare: 0.3
+                    baseUrl: "%1"
+                    coverUrl: "/cover/banner.png"
+                }
+                Item {
+                    objectName: "drawn"
+                    x: 20; y: 200; width: 300; height: 160
+                    clip: true
+                    ImageCoverItem {
+                        objectName: "drawnTile"
+                        anchors.fill: parent
+                        showTitle: false
+                        cornerRadius: 20
+                        baseUrl: "%1"
+                        coverUrl: "/cover/banner.png"
+                    }
+                    Rectangle {
+                        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+                        height: parent.height * 0.3
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.45) }
+                            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.65) }
+                        }
+                    }
+                    CornerMask { radius_: 20 }
+                }
+            })")
+                 .arg(m_server.baseUrl().toString())
+                 .toUtf8());
+        QQuickItem *tile = find("tile");
+        QQuickItem *drawnTile = find("drawnTile");
+        QVERIFY(tile && drawnTile);
+        QTRY_VERIFY_WITH_TIMEOUT(tile->property("showsCover").toBool() && drawnTile->property("showsCover").toBool(), 5000);
+        QQuickItem *cover = tile->findChild<QQuickItem *>(QStringLiteral("coverImage"));
+        QVERIFY(cover && cover->property("source").toString().contains(QStringLiteral(",0.3000/")));
+        QTest::qWait(50);
+
+        const QImage shot = m_window->grabWindow();
+        int apart = 0;
+        int shaded = 0;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const QColor a = shot.pixelColor(20 + x, 20 + y);
+                const QColor b = shot.pixelColor(20 + x, 200 + y);
+                apart += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())}) > 2;
+                shaded += y > 120 && a.red() < coverColour.red() - 40;
+            }
+        }
+        // The shade is there; no pixel is more than a rounding apart (a missing shade would
+        // leave thousands, square corners or corner pieces a pixel off some hundred).
+        QVERIFY2(shaded > 300 * 30, qPrintable(QString::number(shaded)));
+        QVERIFY2(apart == 0, qPrintable(QStringLiteral("%1 pixels apart").arg(apart)));
+    }
+
     // Texts drawn over pictures keep their colours and stay readable: a tile's title in the
     // primary colour over a cover of that very colour, and the running notice over a tile of
     // its own text colour. Most of what lies under them stands apart from their colour (3:1 or

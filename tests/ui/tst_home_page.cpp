@@ -288,6 +288,15 @@ private slots:
         const QRectF dotsArea = dots->mapRectToItem(banner, QRectF(0, 0, dots->width(), dots->height()));
         for (QQuickItem *title : std::as_const(titles)) {
             QQuickItem *card = title->parentItem();
+            // A shown cover has the shade and the corners painted in: the items that draw them
+            // stand in only without one (drawn over it, the shade would be doubled).
+            bool coverShown = false;
+            for (QQuickItem *part : card->childItems())
+                coverShown = coverShown || part->property("showsCover").toBool();
+            for (QQuickItem *part : card->childItems()) {
+                if (part->objectName() == QLatin1String("bannerShade") || part->objectName() == QLatin1String("bannerCornerMask"))
+                    QCOMPARE(part->isVisible(), !coverShown);
+            }
             QCOMPARE(card->height() - (title->y() + title->height()), gap);
             QCOMPARE(title->x(), gap);
             // No title runs under the dots (the current card stands over them).

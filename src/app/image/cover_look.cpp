@@ -183,8 +183,11 @@ QImage CoverLook::finish(QImage decoded, QSize box) const
         // the corner mask over both.
         const double height = shadeShare * whole.height();
         paintShade(painter, QSizeF(whole.width(), height), whole.height() - height);
+        // The tag's four decimals leave the radius a few hundredths of a pixel off the card's
+        // (a whole number of pixels), and the mask's rectangle is widened to whole pixels: held
+        // to quarter pixels, the corner pieces land where the mask puts them.
         if (cornerShare > 0)
-            paintMaskCorners(painter, image.size(), cornerShare * whole.width(), page);
+            paintMaskCorners(painter, image.size(), std::round(cornerShare * whole.width() * 4) / 4, page);
     }
     return image;
 }

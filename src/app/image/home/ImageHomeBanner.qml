@@ -129,6 +129,7 @@ Item {
                             shadeShare: albumCard.shadeShare
                         }
                         Rectangle {
+                            objectName: "bannerShade"
                             visible: albumCard.standIn
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -164,6 +165,7 @@ Item {
                             color: "white"
                         }
                         CornerMask {
+                            objectName: "bannerCornerMask"
                             visible: albumCard.standIn
                             radius_: 20
                         }
