@@ -12,6 +12,7 @@
 #include "fotarium_server.h"
 #include "home_session.h"
 #include "landscape_mult_big_image_controller.h"
+#include "offscreen_screens.h"
 #include "portrait_browse_big_image_controller.h"
 #include "quick_bench.h"
 #include "resident_memory.h"
@@ -37,6 +38,24 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kAlbums = 20;
 constexpr int kSettleMs = 2000;
+
+// FOTARIUM_BENCH_HOLD_MS keeps the child waiting at each reading (its pid on stderr), for a
+// look at its /proc/<pid>/smaps or a debugger's malloc_stats from outside.
+void holdForInspection(const char *where)
+{
+    const int ms = qEnvironmentVariableIntValue("FOTARIUM_BENCH_HOLD_MS");
+    if (ms <= 0)
+        return;
+    std::fprintf(stderr, "HOLD %s %d\n", where, int(getpid()));
+    idle(ms);
+    // FOTARIUM_BENCH_EXIT_AT=<where> ends the child there without freeing anything, so that a
+    // heap profiler's "leaked" memory is what was in use at that reading.
+    if (qgetenv("FOTARIUM_BENCH_EXIT_AT") == where) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(0);
+    }
+}
 
 // Opens `album` in the viewer the window's shape picks, waits for its first picture, closes it.
 bool openAndClose(AppHarness &app, const AlbumEntry &album, QSize size)
@@ -70,6 +89,8 @@ int fotariumChild(const QString &serverUrl)
     UserManager::instance()->user()->setAccount(account);
     idle(kSettleMs);
     std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::fprintf(stderr, "WINDOW %dx%d\n", app.window()->width(), app.window()->height());
+    holdForInspection("home");
     QSize tile;
     const QStringList grid = gridCovers(home, &tile);
     std::printf("TILE %d %d\nBANNER %s\nGRID %s\n", tile.width(), tile.height(), qPrintable(bannerCovers(home).join(' ')),
@@ -95,6 +116,7 @@ int fotariumChild(const QString &serverUrl)
     idle(kSettleMs);
     std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(ResidentMemory::privateBytes()));
     std::fflush(stdout);
+    holdForInspection("after");
     // Where what stays after the viewers is held, for the notes (not part of the ratio): what
     // Qt's image cache lets go of in its own time (it drops unused pictures every 30 s), what
     // the allocator holds freed, and what the engine keeps of the viewers' compiled screens.
@@ -122,6 +144,7 @@ int referenceChild(const QStringList &banner, const QStringList &grid, QSize til
     }
     idle(kSettleMs);
     std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    holdForInspection("reference");
     return 0;
 }
 
@@ -170,6 +193,10 @@ bool runChild(const QStringList &args, ChildOutput *out)
 int main(int argc, char **argv)
 {
     setUpQuickEnvironment();
+    // The application bounds its window by its screen: on the offscreen platform's own 800 x 800
+    // screen the home page would be measured at 796 x 796, not at kHomeWindow. The tests'
+    // desktop screens (a 1920 x 1080 primary) hold the whole window.
+    OffscreenScreens::configure();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == "--fotarium")

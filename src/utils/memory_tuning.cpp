@@ -1,6 +1,7 @@
 #include "memory_tuning.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
@@ -28,6 +29,15 @@ void giveBackFreedMemory()
 
 void giveBackFreedMemorySoon()
 {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // The timer lives on the application's thread: a call from elsewhere (an image thread
+    // that finished a picture) is passed on to it.
+    if (QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(app, [] { giveBackFreedMemorySoon(); }, Qt::QueuedConnection);
+        return;
+    }
     static QTimer *timer = [] {
         auto *t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include <cstdlib>
 #include <malloc.h>
@@ -69,8 +70,11 @@ private slots:
     void freedMemoryIsGivenBack_data()
     {
         QTest::addColumn<bool>("soon");
-        QTest::addRow("now") << false;
-        QTest::addRow("soon, on a pool thread") << true;
+        QTest::addColumn<bool>("fromWorker");
+        QTest::addRow("now") << false << false;
+        QTest::addRow("soon, on a pool thread") << true << false;
+        // An image thread asks when it has finished a picture.
+        QTest::addRow("soon, asked from another thread") << true << true;
     }
 
     void freedMemoryIsGivenBack()
@@ -79,6 +83,7 @@ private slots:
         QSKIP("AddressSanitizer replaces the allocator");
 #endif
         QFETCH(bool, soon);
+        QFETCH(bool, fromWorker);
         if (ResidentMemory::privateBytes() < 0)
             QSKIP("no /proc/self/smaps_rollup");
         void *kept = fragmentArena();
@@ -86,8 +91,16 @@ private slots:
         if (soon) {
             QElapsedTimer clock;
             clock.start();
-            MemoryTuning::giveBackFreedMemorySoon();
-            MemoryTuning::giveBackFreedMemorySoon(); // calls in between wait together
+            if (fromWorker) {
+                std::thread worker([] {
+                    MemoryTuning::giveBackFreedMemorySoon();
+                    MemoryTuning::giveBackFreedMemorySoon();
+                });
+                worker.join();
+            } else {
+                MemoryTuning::giveBackFreedMemorySoon();
+                MemoryTuning::giveBackFreedMemorySoon(); // calls in between wait together
+            }
             QTRY_VERIFY2_WITH_TIMEOUT(held - ResidentMemory::privateBytes() > (32 << 20), "the freed blocks stayed", 10000);
             // A coarse timer may fire up to 5 % early.
             QVERIFY2(clock.elapsed() >= MemoryTuning::kGiveBackDelayMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));

@@ -1,6 +1,7 @@
 #include "scaled_image_provider.h"
 
 #include "cover_look.h"
+#include "memory_tuning.h"
 #include "scaled_image_reader.h"
 
 #include <QFutureWatcher>
@@ -66,6 +67,9 @@ public:
             if (!done.isCanceled() && done.resultCount() > 0)
                 m_image = done.result();
             emit finished();
+            // What the picture's decoding and the screen that asked for it freed goes back
+            // once the pictures stop coming.
+            MemoryTuning::giveBackFreedMemorySoon();
         });
         m_watcher.setFuture(decoding);
     }
