@@ -1,5 +1,7 @@
-// P9: private resident memory (smaps Private_Dirty + Private_Clean) of the whole application
-// on its home page with every cover tile showing, and again after 20 albums were opened and
+// P9: the memory of the whole application's own (ResidentMemory::ownBytes: anonymous pages and
+// the engine's memory files; the pages of mapped files, which count as private only while no
+// other process maps the same file, swing with what else runs and are printed apart as all
+// private pages) on its home page at 1800 x 960 with every cover tile showing, and again after 20 albums were opened and
 // closed in both viewers (portrait 500 x 960 and landscape 1800 x 960), against a bare Qt Quick
 // app (the Material style, the software renderer, a Chinese line for the same fonts) showing
 // the same banner covers and the same home covers at the tiles' size.
@@ -38,6 +40,17 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kAlbums = 20;
 constexpr int kSettleMs = 2000;
+
+// A reading: the memory the process wrote to (ResidentMemory::ownBytes, what the ratios
+// compare), then all its private pages (privateBytes, with the pages of mapped files that no
+// other process maps at that moment).
+const char *readings()
+{
+    static char text[64];
+    std::snprintf(text, sizeof text, "%lld %lld", static_cast<long long>(ResidentMemory::ownBytes()),
+                  static_cast<long long>(ResidentMemory::privateBytes()));
+    return text;
+}
 
 // FOTARIUM_BENCH_HOLD_MS keeps the child waiting at each reading (its pid on stderr), for a
 // look at its /proc/<pid>/smaps or a debugger's malloc_stats from outside.
@@ -88,7 +101,7 @@ int fotariumChild(const QString &serverUrl)
                                        {"password", "secret123"}, {"nickName", "内存"}, {"sex", 0}});
     UserManager::instance()->user()->setAccount(account);
     idle(kSettleMs);
-    std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("MEMORY home %s\n", readings());
     std::fprintf(stderr, "WINDOW %dx%d\n", app.window()->width(), app.window()->height());
     holdForInspection("home");
     QSize tile;
@@ -114,23 +127,23 @@ int fotariumChild(const QString &serverUrl)
     if (!QTest::qWaitFor([&] { return home && shownCovers(home, &made) == made; }, 20000))
         std::fprintf(stderr, "back home, %d of %d covers shown\n", home ? shownCovers(home) : 0, made);
     idle(kSettleMs);
-    std::printf("OPENED %d\nMEMORY after %lld\n", opened, static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("OPENED %d\nMEMORY after %s\n", opened, readings());
     std::fflush(stdout);
     holdForInspection("after");
     // Where what stays after the viewers is held, for the notes (not part of the ratio): what
     // Qt's image cache lets go of in its own time (it drops unused pictures every 30 s), what
     // the allocator holds freed, and what the engine keeps of the viewers' compiled screens.
     idle(32000);
-    std::printf("MEMORY later %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("MEMORY later %s\n", readings());
     malloc_trim(0);
-    std::printf("MEMORY trimmed %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("MEMORY trimmed %s\n", readings());
     if (QQmlEngine *engine = qmlEngine(home)) {
         engine->collectGarbage();
         engine->trimComponentCache();
         idle(500);
         malloc_trim(0);
     }
-    std::printf("MEMORY uncached %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("MEMORY uncached %s\n", readings());
     return 0;
 }
 
@@ -143,13 +156,14 @@ int referenceChild(const QStringList &banner, const QStringList &grid, QSize til
         return 1;
     }
     idle(kSettleMs);
-    std::printf("MEMORY home %lld\n", static_cast<long long>(ResidentMemory::privateBytes()));
+    std::printf("MEMORY home %s\n", readings());
     holdForInspection("reference");
     return 0;
 }
 
 struct ChildOutput {
     qint64 home = -1, after = -1, later = -1, trimmed = -1, uncached = -1;
+    qint64 homePrivate = -1, afterPrivate = -1; // with the mapped files' clean pages
     int opened = 0;
     QSize tile;
     QStringList banner, grid;
@@ -166,10 +180,13 @@ bool runChild(const QStringList &args, ChildOutput *out)
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (line.startsWith("MEMORY home "))
+        if (line.startsWith("MEMORY home ")) {
             out->home = words.value(2).toLongLong();
-        else if (line.startsWith("MEMORY after "))
+            out->homePrivate = words.value(3).toLongLong();
+        } else if (line.startsWith("MEMORY after ")) {
             out->after = words.value(2).toLongLong();
+            out->afterPrivate = words.value(3).toLongLong();
+        }
         else if (line.startsWith("MEMORY later "))
             out->later = words.value(2).toLongLong();
         else if (line.startsWith("MEMORY trimmed "))
@@ -225,6 +242,9 @@ int main(int argc, char **argv)
                     round + 1, f.home / 1e6, f.opened, f.after / 1e6, 100.0 * (f.after - f.home) / f.home, r.home / 1e6,
                     static_cast<long long>(f.grid.size()), f.tile.width(), f.tile.height(),
                     static_cast<long long>(f.banner.size()));
+        std::printf("round %d: with the mapped files' clean pages (all private pages): Fotarium home %.1f MB, after "
+                    "the viewers %.1f MB; reference %.1f MB\n",
+                    round + 1, f.homePrivate / 1e6, f.afterPrivate / 1e6, r.homePrivate / 1e6);
         std::printf("round %d: after the viewers, 32 s later %.1f MB; then with the allocator's free memory given back "
                     "(malloc_trim) %.1f MB; then without the engine's unused compiled screens %.1f MB\n",
                     round + 1, f.later / 1e6, f.trimmed / 1e6, f.uncached / 1e6);

@@ -35,8 +35,9 @@ Item {
     // known only then).
     function attach(overlay) {
         watcher.overlay = overlay
-        sheet.parent = overlay
+        keys.overlay = overlay
     }
+    property Item overlay: null
 
     function offers(name) {
         return free && screen !== null && screen.keyActions !== undefined && screen.keyActions.indexOf(name) >= 0
@@ -124,15 +125,21 @@ Item {
         sequences: ["F1", "Ctrl+?", "Ctrl+Shift+?"]
         context: Qt.ApplicationShortcut
         autoRepeat: false
-        enabled: !sheet.visible
+        enabled: !(keys.sheet && keys.sheet.visible)
         onActivated: {
-            sheet.kind = keys.kind
-            sheet.pushed = watcher.canLeave(keys.route, keys.navigator.depth)
-            sheet.open()
+            if (!keys.sheet)
+                keys.sheet = sheetPart.createObject(keys, { parent: keys.overlay })
+            keys.sheet.kind = keys.kind
+            keys.sheet.pushed = watcher.canLeave(keys.route, keys.navigator.depth)
+            keys.sheet.open()
         }
     }
-    ShortcutsSheet {
-        id: sheet
-        shortcuts: watcher
+    // Made the first time it is asked for (most sessions never open it), then kept.
+    property ShortcutsSheet sheet: null
+    Component {
+        id: sheetPart
+        ShortcutsSheet {
+            shortcuts: watcher
+        }
     }
 }
