@@ -1,10 +1,13 @@
 #include "memory_tuning.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -27,7 +30,11 @@ void giveBackFreedMemory()
 #endif
 }
 
-void giveBackFreedMemorySoon()
+namespace {
+bool g_dropUnusedPictures = false;
+}
+
+void giveBackFreedMemorySoon(Pictures pictures)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
@@ -35,14 +42,28 @@ void giveBackFreedMemorySoon()
     // The timer lives on the application's thread: a call from elsewhere (an image thread
     // that finished a picture) is passed on to it.
     if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [] { giveBackFreedMemorySoon(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [pictures] { giveBackFreedMemorySoon(pictures); }, Qt::QueuedConnection);
         return;
     }
+    if (pictures == Pictures::DropUnused)
+        g_dropUnusedPictures = true;
     static QTimer *timer = [] {
         auto *t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
         t->setInterval(kGiveBackDelayMs);
-        QObject::connect(t, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { giveBackFreedMemory(); }); });
+        QObject::connect(t, &QTimer::timeout, [] {
+            if (std::exchange(g_dropUnusedPictures, false)) {
+                // Qt Quick keeps pictures no Image shows any more (up to 2 MB) for 30 s and
+                // more; those of a screen that closed are dropped here.
+                if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+                            quick->releaseResources();
+                    }
+                }
+            }
+            QThreadPool::globalInstance()->start([] { giveBackFreedMemory(); });
+        });
         return t;
     }();
     timer->start();

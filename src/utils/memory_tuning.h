@@ -30,6 +30,10 @@ void giveBackFreedMemory();
 // sequence's screens and answers, the feeds' tiles built and rebuilt, the decoders' buffers),
 // given back 1.5 s after its last cover was decoded.
 constexpr int kGiveBackDelayMs = 1500;
-void giveBackFreedMemorySoon();
+// DropUnused also has the windows drop the pictures no Image shows any more (a closed
+// viewer's pages and covers, which Qt Quick would keep up to 2 MB of for 30 s and more:
+// measured, 2 MB of the 7 MB that stayed after 20 albums in both viewers).
+enum class Pictures { Keep, DropUnused };
+void giveBackFreedMemorySoon(Pictures pictures = Pictures::Keep);
 
 } // namespace MemoryTuning

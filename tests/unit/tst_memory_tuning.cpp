@@ -1,12 +1,19 @@
 // A large block freed must not make later large blocks come from the arenas, where their
 // memory would stay with the process after they are freed; and what small blocks free in the
-// middle of an arena goes back to the system when asked, now or soon after.
+// middle of an arena goes back to the system when asked, now or soon after; and a closing
+// screen's pictures, which Qt Quick would keep, go with it.
 #include "memory_tuning.h"
 #include "resident_memory.h"
 
 #include <QFile>
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -29,6 +36,23 @@ void *fragmentArena()
         std::free(blocks[i]);
     return blocks.back();
 }
+
+// Paints a picture for any address and counts the times it is asked.
+class CountingProvider : public QQuickImageProvider
+{
+public:
+    CountingProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString &, QSize *size, const QSize &) override
+    {
+        ++asked;
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+    std::atomic<int> asked{0};
+};
 
 } // namespace
 
@@ -111,7 +135,46 @@ private slots:
         }
         std::free(kept);
     }
+
+    void closedScreensPicturesAreDropped_data()
+    {
+        QTest::addColumn<bool>("drop");
+        // Qt Quick keeps a picture no Image shows for a later Image of the same address...
+        QTest::addRow("kept") << false;
+        // ...unless a closing screen asks for its pictures to go with the freed memory.
+        QTest::addRow("dropped") << true;
+    }
+
+    void closedScreensPicturesAreDropped()
+    {
+        QFETCH(bool, drop);
+        QQmlEngine engine;
+        auto *provider = new CountingProvider;
+        engine.addImageProvider(QStringLiteral("counting"), provider);
+        QQuickWindow window;
+        const QString address = QStringLiteral("image://counting/%1").arg(drop ? "dropped" : "kept");
+        const auto show = [&] {
+            QQmlComponent component(&engine);
+            component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }").arg(address).toUtf8(), QUrl());
+            auto *image = qobject_cast<QQuickItem *>(component.create());
+            if (image)
+                image->setParentItem(window.contentItem());
+            return image;
+        };
+        QQuickItem *first = show();
+        QVERIFY(first);
+        QTRY_COMPARE(first->property("status").toInt(), 1); // Image.Ready
+        delete first;
+
+        MemoryTuning::giveBackFreedMemorySoon(drop ? MemoryTuning::Pictures::DropUnused : MemoryTuning::Pictures::Keep);
+        QTest::qWait(MemoryTuning::kGiveBackDelayMs + 200);
+        QQuickItem *second = show();
+        QVERIFY(second);
+        QTRY_COMPARE(second->property("status").toInt(), 1);
+        QCOMPARE(provider->asked.load(), drop ? 2 : 1);
+        delete second;
+    }
 };
 
-QTEST_GUILESS_MAIN(TestMemoryTuning)
+QTEST_MAIN(TestMemoryTuning)
 #include "tst_memory_tuning.moc"

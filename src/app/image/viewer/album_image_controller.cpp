@@ -35,7 +35,7 @@ AlbumImageController::AlbumImageController(QObject *parent) : QObject(parent)
 AlbumImageController::~AlbumImageController()
 {
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        MemoryTuning::giveBackFreedMemorySoon();
+        MemoryTuning::giveBackFreedMemorySoon(MemoryTuning::Pictures::DropUnused);
 }
 
 void AlbumImageController::setArguments(const QVariantMap &arguments)
