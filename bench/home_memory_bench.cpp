@@ -1,10 +1,11 @@
-// P9: the memory of the whole application's own (ResidentMemory::ownBytes: anonymous pages and
-// the engine's memory files; the pages of mapped files, which count as private only while no
-// other process maps the same file, swing with what else runs and are printed apart as all
-// private pages) on its home page at 1800 x 960 with every cover tile showing, and again after 20 albums were opened and
+// P9: the private resident memory of the whole application (smaps_rollup Private_Dirty +
+// Private_Clean) on its home page at 1800 x 960 with every cover tile showing, and again after 20 albums were opened and
 // closed in both viewers (portrait 500 x 960 and landscape 1800 x 960), against a bare Qt Quick
 // app (the Material style, the software renderer, a Chinese line for the same fonts) showing
-// the same banner covers and the same home covers at the tiles' size.
+// the same banner covers and the same home covers at the tiles' size. The pages of mapped files
+// count as private only while no other process maps the same file, so those figures swing with
+// what else runs on the machine: the memory each process wrote to (ResidentMemory::ownBytes:
+// anonymous pages and the engine's memory files) is compared as well, on lines of its own.
 //
 // Each reading is taken in a fresh child process, 2 s after its page settled; rounds
 // alternate the application and its reference. The application's child is this harness too
@@ -14,7 +15,6 @@
 #include "fotarium_server.h"
 #include "home_session.h"
 #include "landscape_mult_big_image_controller.h"
-#include "offscreen_screens.h"
 #include "portrait_browse_big_image_controller.h"
 #include "quick_bench.h"
 #include "resident_memory.h"
@@ -209,11 +209,7 @@ bool runChild(const QStringList &args, ChildOutput *out)
 
 int main(int argc, char **argv)
 {
-    setUpQuickEnvironment();
-    // The application bounds its window by its screen: on the offscreen platform's own 800 x 800
-    // screen the home page would be measured at 796 x 796, not at kHomeWindow. The tests'
-    // desktop screens (a 1920 x 1080 primary) hold the whole window.
-    OffscreenScreens::configure();
+    setUpQuickEnvironment(); // on the tests' desktop screens, which hold the whole window
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == "--fotarium")
@@ -224,7 +220,7 @@ int main(int argc, char **argv)
                               QSize(sizes.value(0).toInt(), sizes.value(1).toInt()));
     }
 
-    std::vector<double> home, after, reference;
+    std::vector<double> home, after, reference, homePrivate, afterPrivate, referencePrivate;
     for (int round = 0; round < kRounds; ++round) {
         // A fresh server each round: its limits per address (connections, registrations) would
         // otherwise carry one round's traffic into the next.
@@ -252,12 +248,20 @@ int main(int argc, char **argv)
         home.push_back(f.home);
         after.push_back(f.after);
         reference.push_back(r.home);
+        homePrivate.push_back(f.homePrivate);
+        afterPrivate.push_back(f.afterPrivate);
+        referencePrivate.push_back(r.homePrivate);
     }
-    const double h = median(home), a = median(after), r = median(reference);
     const std::string how = "medians of " + std::to_string(kRounds) + " alternating fresh processes";
-    printRatio("P9 private memory on the home page (Fotarium / bare Qt Quick with the same covers), bytes", h, r, 1.30,
+    const double hp = median(homePrivate), ap = median(afterPrivate), rp = median(referencePrivate);
+    printRatio("P9 private memory on the home page (Fotarium / bare Qt Quick with the same covers), bytes", hp, rp, 1.30,
                how);
-    printRatio("P9 private memory after opening and closing 20 albums in both viewers (after / before), bytes", a, h,
+    printRatio("P9 private memory after opening and closing 20 albums in both viewers (after / before), bytes", ap, hp,
+               1.05, how);
+    const double h = median(home), a = median(after), r = median(reference);
+    printRatio("P9 written memory (anonymous and the engine's) on the home page (Fotarium / bare Qt Quick), bytes", h,
+               r, 1.30, how);
+    printRatio("P9 written memory after opening and closing 20 albums in both viewers (after / before), bytes", a, h,
                1.05, how);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "incubation_slicer.h"
 #include "memory_tuning.h"
+#include "offscreen_screens.h"
 
 #include "fotarium_server.h"
 
@@ -22,6 +23,10 @@ void setUpQuickEnvironment()
     qputenv("QT_QUICK_BACKEND", "software");
     // Without this the offscreen platform waits 5 ms before every frame.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // The application bounds its window by its screen: on the offscreen platform's own small
+    // screen a window of 1800 x 960 would be measured at 796 x 796 once the window's fit runs.
+    // The tests' desktop screens (a 1920 x 1080 primary) hold the whole window.
+    OffscreenScreens::configure();
 }
 
 void prepareEngine(QQmlEngine &engine)

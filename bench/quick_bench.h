@@ -12,7 +12,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
-// Before QGuiApplication is created.
+// Before QGuiApplication is created: offscreen, the software renderer, the tests' desktop screens.
 void setUpQuickEnvironment();
 // Registers the Fotarium module and the Material style, as the application's start-up does.
 void prepareEngine(QQmlEngine &engine);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -54,10 +55,14 @@ void giveBackFreedMemorySoon(Pictures pictures)
         QObject::connect(t, &QTimer::timeout, [] {
             if (std::exchange(g_dropUnusedPictures, false)) {
                 // Qt Quick keeps pictures no Image shows any more (up to 2 MB) for 30 s and
-                // more; those of a screen that closed are dropped here.
+                // more; those of a screen that closed are dropped here. Only where the scene is
+                // drawn in software: a GPU renderer would also let its glyph caches and
+                // pipelines go, and the next frame would stall making them again.
                 if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
                     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-                        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+                        auto *quick = qobject_cast<QQuickWindow *>(window);
+                        if (quick && quick->rendererInterface()
+                            && quick->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
                             quick->releaseResources();
                     }
                 }
