@@ -1,12 +1,14 @@
 #include "memory_tuning.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib> // defines __GLIBC__ where the C library is glibc
 #include <utility>
 
@@ -35,7 +37,7 @@ namespace {
 bool g_dropUnusedPictures = false;
 }
 
-void giveBackFreedMemorySoon(Pictures pictures)
+void giveBackFreedMemorySoon(Pictures pictures, int delayMs)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
@@ -43,15 +45,19 @@ void giveBackFreedMemorySoon(Pictures pictures)
     // The timer lives on the application's thread: a call from elsewhere (an image thread
     // that finished a picture) is passed on to it.
     if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [pictures] { giveBackFreedMemorySoon(pictures); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [pictures, delayMs] { giveBackFreedMemorySoon(pictures, delayMs); },
+                                  Qt::QueuedConnection);
         return;
     }
     if (pictures == Pictures::DropUnused)
         g_dropUnusedPictures = true;
+    static QElapsedTimer clock;
+    static qint64 due = -1; // when the pending give-back runs, on `clock`
+    if (!clock.isValid())
+        clock.start();
     static QTimer *timer = [] {
         auto *t = new QTimer(QCoreApplication::instance());
         t->setSingleShot(true);
-        t->setInterval(kGiveBackDelayMs);
         QObject::connect(t, &QTimer::timeout, [] {
             if (std::exchange(g_dropUnusedPictures, false)) {
                 // Qt Quick keeps pictures no Image shows any more (up to 2 MB) for 30 s and
@@ -67,11 +73,17 @@ void giveBackFreedMemorySoon(Pictures pictures)
                     }
                 }
             }
+            due = -1;
             QThreadPool::globalInstance()->start([] { giveBackFreedMemory(); });
         });
         return t;
     }();
-    timer->start();
+    // A shorter wait asked later never brings a longer one forward: what a closing screen
+    // frees must have been freed first.
+    const qint64 now = clock.elapsed();
+    const qint64 wait = timer->isActive() ? std::max<qint64>(delayMs, due - now) : delayMs;
+    due = now + wait;
+    timer->start(static_cast<int>(wait));
 }
 
 } // namespace MemoryTuning

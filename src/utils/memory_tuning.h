@@ -22,18 +22,22 @@ void keepLargeBlocksMapped();
 // measured on the home page after 20 albums in both viewers, 13 MB of 71 MB private.
 // Gives every arena's free pages back now, on the calling thread (a few ms for tens of MB).
 void giveBackFreedMemory();
-// The same on a pool thread, kGiveBackDelayMs after the last call (calls in between wait
-// together), so that what a closing screen frees is freed first. May be called on any thread
-// (the wait is kept on the application's thread).
-// Called when a viewer closes and when a picture has been decoded for an Image: on the home
-// page at 1800 x 960, 7.4 MB of 58 MB private were pages freed inside the arenas (the start-up
+// The same on a pool thread, `delayMs` after the last call (calls in between wait together;
+// a shorter wait never brings a pending longer one forward). May be called on any thread (the
+// wait is kept on the application's thread).
+// A closing viewer waits kGiveBackDelayMs, so that what the closing screen frees is freed
+// first. A picture decoded for an Image waits kAfterPictureDelayMs: on the home page at
+// 1800 x 960, 7.4 MB of 58 MB private were pages freed inside the arenas (the start-up
 // sequence's screens and answers, the feeds' tiles built and rebuilt, the decoders' buffers),
-// given back 1.5 s after its last cover was decoded.
+// given back once its covers stopped coming. That wait is shorter than a banner slide (500 ms),
+// so the give-back after a slide's new covers runs within the slide and the idle home page
+// sleeps between slides.
 constexpr int kGiveBackDelayMs = 1500;
+constexpr int kAfterPictureDelayMs = 400;
 // DropUnused also has the windows drop the pictures no Image shows any more (a closed
 // viewer's pages and covers, which Qt Quick would keep up to 2 MB of for 30 s and more:
 // measured, 2 MB of the 7 MB that stayed after 20 albums in both viewers).
 enum class Pictures { Keep, DropUnused };
-void giveBackFreedMemorySoon(Pictures pictures = Pictures::Keep);
+void giveBackFreedMemorySoon(Pictures pictures = Pictures::Keep, int delayMs = kGiveBackDelayMs);
 
 } // namespace MemoryTuning

@@ -93,12 +93,21 @@ private slots:
 
     void freedMemoryIsGivenBack_data()
     {
+        using MemoryTuning::kAfterPictureDelayMs;
+        using MemoryTuning::kGiveBackDelayMs;
         QTest::addColumn<bool>("soon");
         QTest::addColumn<bool>("fromWorker");
-        QTest::addRow("now") << false << false;
-        QTest::addRow("soon, on a pool thread") << true << false;
+        QTest::addColumn<QList<int>>("delays"); // the waits asked, in order
+        QTest::addColumn<int>("wait");          // the one that holds
+        QTest::addRow("now") << false << false << QList<int>{} << 0;
+        QTest::addRow("soon, on a pool thread") << true << false << QList<int>{kGiveBackDelayMs, kGiveBackDelayMs}
+                                                << kGiveBackDelayMs;
         // An image thread asks when it has finished a picture.
-        QTest::addRow("soon, asked from another thread") << true << true;
+        QTest::addRow("soon, asked from another thread")
+            << true << true << QList<int>{kAfterPictureDelayMs, kAfterPictureDelayMs} << kAfterPictureDelayMs;
+        // A picture decoded while a closed viewer's wait runs does not cut that wait short.
+        QTest::addRow("a shorter wait asked later") << true << false << QList<int>{kGiveBackDelayMs, kAfterPictureDelayMs}
+                                                    << kGiveBackDelayMs;
     }
 
     void freedMemoryIsGivenBack()
@@ -108,6 +117,8 @@ private slots:
 #endif
         QFETCH(bool, soon);
         QFETCH(bool, fromWorker);
+        QFETCH(QList<int>, delays);
+        QFETCH(int, wait);
         if (ResidentMemory::privateBytes() < 0)
             QSKIP("no /proc/self/smaps_rollup");
         void *kept = fragmentArena();
@@ -115,19 +126,19 @@ private slots:
         if (soon) {
             QElapsedTimer clock;
             clock.start();
+            const auto ask = [&delays] {
+                for (int delay : delays) // calls in between wait together
+                    MemoryTuning::giveBackFreedMemorySoon(MemoryTuning::Pictures::Keep, delay);
+            };
             if (fromWorker) {
-                std::thread worker([] {
-                    MemoryTuning::giveBackFreedMemorySoon();
-                    MemoryTuning::giveBackFreedMemorySoon();
-                });
+                std::thread worker(ask);
                 worker.join();
             } else {
-                MemoryTuning::giveBackFreedMemorySoon();
-                MemoryTuning::giveBackFreedMemorySoon(); // calls in between wait together
+                ask();
             }
             QTRY_VERIFY2_WITH_TIMEOUT(held - ResidentMemory::privateBytes() > (32 << 20), "the freed blocks stayed", 10000);
             // A coarse timer may fire up to 5 % early.
-            QVERIFY2(clock.elapsed() >= MemoryTuning::kGiveBackDelayMs * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() >= wait * 9 / 10, qPrintable(QString::number(clock.elapsed())));
         } else {
             MemoryTuning::giveBackFreedMemory();
             QVERIFY2(held - ResidentMemory::privateBytes() > (32 << 20),

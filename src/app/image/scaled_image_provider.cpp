@@ -69,7 +69,7 @@ public:
             emit finished();
             // What the picture's decoding and the screen that asked for it freed goes back
             // once the pictures stop coming.
-            MemoryTuning::giveBackFreedMemorySoon();
+            MemoryTuning::giveBackFreedMemorySoon(MemoryTuning::Pictures::Keep, MemoryTuning::kAfterPictureDelayMs);
         });
         m_watcher.setFuture(decoding);
     }
