@@ -7,15 +7,58 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
+#include <QSettings>
 #include <cstdio>
 
+// Lives in the store's writing thread, with the QSettings it writes through (made there, so
+// that its own events are handled there too).
+class SettingsPreferenceStore::Writer : public QObject {
+public:
+    explicit Writer(const QString &filePath) : m_filePath(filePath) {}
+
+    // Puts one batch into the file (one whole-file replace) and returns the file's values.
+    Values write(const Batch &batch)
+    {
+        if (!m_settings)
+            m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+        for (const auto &[key, value] : batch) {
+            if (value)
+                m_settings->setValue(key, *value);
+            else
+                m_settings->remove(key);
+        }
+        // QSettings replaces the file as a whole (write to a temporary file, then rename) and
+        // takes in what other processes wrote meanwhile.
+        m_settings->sync();
+        if (m_settings->status() == QSettings::AccessError)
+            std::fprintf(stderr, "Preference store could not be written: %s\n", qPrintable(m_filePath));
+        return readValues(*m_settings);
+    }
+
+    static Values readValues(const QSettings &settings)
+    {
+        Values values;
+        const QStringList keys = settings.allKeys();
+        values.reserve(keys.size());
+        for (const QString &key : keys)
+            values.insert(key, settings.value(key));
+        return values;
+    }
+
+private:
+    const QString m_filePath;
+    std::unique_ptr<QSettings> m_settings;
+};
+
 SettingsPreferenceStore::SettingsPreferenceStore(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : m_filePath(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    m_values = Writer::readValues(QSettings(filePath, QSettings::IniFormat));
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushDelayMs);
-    QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { flush(); });
+    QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { startWrite(); });
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, &m_flushTimer, [this] { flush(); });
 }
@@ -23,6 +66,12 @@ SettingsPreferenceStore::SettingsPreferenceStore(const QString &filePath)
 SettingsPreferenceStore::~SettingsPreferenceStore()
 {
     flush();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_writer; // its thread has ended: nothing of it runs any more
+        delete m_thread;
+    }
 }
 
 QString SettingsPreferenceStore::defaultFilePath()
@@ -33,29 +82,47 @@ QString SettingsPreferenceStore::defaultFilePath()
 
 std::optional<QVariant> SettingsPreferenceStore::pendingValue(const QString &key, bool *removed) const
 {
+    // The gathered changes, then the batches being written, the newest first.
     *removed = false;
-    const auto it = m_pending.find(key);
-    if (it == m_pending.end())
+    const std::optional<QString> *change = nullptr;
+    if (const auto it = m_pending.find(key); it != m_pending.end())
+        change = &it->second;
+    for (auto batch = m_inFlight.crbegin(); !change && batch != m_inFlight.crend(); ++batch) {
+        if (const auto it = batch->second.find(key); it != batch->second.end())
+            change = &it->second;
+    }
+    if (!change)
         return std::nullopt;
-    if (!it->second) {
+    if (!*change) {
         *removed = true;
         return QVariant();
     }
-    return QVariant(*it->second);
+    return QVariant(**change);
+}
+
+QVariant SettingsPreferenceStore::value(const QString &key, bool *found) const
+{
+    bool removed = false;
+    if (std::optional<QVariant> pending = pendingValue(key, &removed)) {
+        *found = !removed;
+        return *pending;
+    }
+    const auto it = m_values.constFind(key);
+    *found = it != m_values.cend();
+    return *found ? *it : QVariant();
 }
 
 bool SettingsPreferenceStore::contains(const QString &key) const
 {
-    bool removed = false;
-    if (pendingValue(key, &removed))
-        return !removed;
-    return m_settings->contains(key);
+    bool found = false;
+    value(key, &found);
+    return found;
 }
 
 QString SettingsPreferenceStore::getString(const QString &key, const QString &defaultValue) const
 {
-    bool removed = false;
-    const QVariant value = pendingValue(key, &removed).value_or(m_settings->value(key));
+    bool found = false;
+    const QVariant value = this->value(key, &found);
     return value.isValid() ? value.toString() : defaultValue;
 }
 
@@ -66,8 +133,8 @@ void SettingsPreferenceStore::setString(const QString &key, const QString &value
 
 bool SettingsPreferenceStore::getBool(const QString &key) const
 {
-    bool removed = false;
-    const QVariant value = pendingValue(key, &removed).value_or(m_settings->value(key));
+    bool found = false;
+    const QVariant value = this->value(key, &found);
     if (!value.isValid())
         return false;
     const QString text = value.toString().trimmed().toLower();
@@ -111,7 +178,7 @@ void SettingsPreferenceStore::beforeWrite()
     if (m_brokenFileSaved)
         return;
     m_brokenFileSaved = true;
-    const QString path = m_settings->fileName();
+    const QString path = m_filePath;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -126,21 +193,60 @@ void SettingsPreferenceStore::beforeWrite()
         std::fprintf(stderr, "Preference store could not be read; kept a copy at %s\n", qPrintable(copy));
 }
 
-void SettingsPreferenceStore::flush()
+void SettingsPreferenceStore::startWrite()
 {
     m_flushTimer.stop();
     if (m_pending.empty())
         return;
-    for (const auto &[key, value] : m_pending) {
-        if (value)
-            m_settings->setValue(key, *value);
-        else
-            m_settings->remove(key);
+    if (!m_thread) {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("Preference store writer"));
+        m_writer = new Writer(m_filePath);
+        m_writer->moveToThread(m_thread);
+        m_thread->start();
     }
+    const quint64 sequence = ++m_sequence;
+    m_inFlight.emplace_back(sequence, std::move(m_pending));
     m_pending.clear();
-    // QSettings replaces the file as a whole (write to a temporary file, then rename).
-    m_settings->sync();
-    if (m_settings->status() == QSettings::AccessError)
-        std::fprintf(stderr, "Preference store could not be written: %s\n",
-                     qPrintable(m_settings->fileName()));
+    // A copy for the writing thread: the store keeps its own for the reads until it has landed.
+    QMetaObject::invokeMethod(m_writer, [this, sequence, batch = m_inFlight.back().second] {
+        Values values = m_writer->write(batch);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_landed.sequence = sequence;
+            m_landed.values = std::move(values);
+        }
+        // The store outlives this call: its destructor waits for the thread to end.
+        QMetaObject::invokeMethod(&m_flushTimer, [this] { collectLanded(); }, Qt::QueuedConnection);
+        m_landedChanged.notify_all();
+    }, Qt::QueuedConnection);
+}
+
+void SettingsPreferenceStore::collectLanded()
+{
+    Landed landed;
+    {
+        const std::lock_guard lock(m_mutex);
+        landed.sequence = m_landed.sequence;
+        landed.values = std::move(m_landed.values);
+        m_landed.values.reset();
+    }
+    if (!landed.values)
+        return; // taken in already
+    // The values and the batches they hold change together: no read sees an older value.
+    m_values = std::move(*landed.values);
+    while (!m_inFlight.empty() && m_inFlight.front().first <= landed.sequence)
+        m_inFlight.pop_front();
+}
+
+void SettingsPreferenceStore::flush()
+{
+    startWrite();
+    if (m_inFlight.empty())
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_landedChanged.wait(lock, [this] { return m_landed.sequence == m_sequence; });
+    }
+    collectLanded();
 }

@@ -1,14 +1,18 @@
 // The preference file under damage and contention: broken files are read as empty and kept
 // aside before they are overwritten, an unusable location fails without losing the running
 // values, two processes writing at once leave one valid file with every key, and a burst of
-// changes is written once while reads see it at once.
+// changes is written once while reads see it at once. The file is written on the store's own
+// thread: reads, the order of the writes and the waits for them are checked with a write held
+// up by the file's lock (the one QSettings takes to merge).
 #include "settings_preference_store.h"
 #include "setting_util.h"
 #include "shared_preferences_util.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 namespace {
 
@@ -23,6 +27,27 @@ int runWriter(const QString &path, const QString &prefix)
         store.flush();
     }
     return 0;
+}
+
+// Child: changes two keys, the second shortly before the application quits; the store is
+// never destroyed, so only the write at quitting can put them into the file.
+int runQuitter(const QString &path)
+{
+    auto *store = new SettingsPreferenceStore(path);
+    store->setString(QStringLiteral("time"), QStringLiteral("5"));
+    QTimer::singleShot(SettingsPreferenceStore::kFlushDelayMs + 20, [store] {
+        store->setString(QStringLiteral("account"), QStringLiteral("quitter"));
+        QCoreApplication::quit();
+    });
+    const int code = QCoreApplication::exec();
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString fileValue(const QString &path, const QString &key)
@@ -164,6 +189,121 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("config/preferences.ini"))));
     }
 
+    // While a write is held up, reads see every change at once (the newest one where a change
+    // in the file's write is changed again), and a later batch lands after the earlier one.
+    void readsAndOrderWhileAWriteIsInFlight()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        {
+            SettingsPreferenceStore first(path);
+            first.setString(QStringLiteral("theme"), QStringLiteral("0"));
+            first.setString(QStringLiteral("gone"), QStringLiteral("x"));
+        }
+        const QByteArray firstFile = fileBytes(path);
+        QVERIFY(firstFile.contains("theme=0"));
+        SettingsPreferenceStore store(path);
+        QLockFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.tryLock(0));
+
+        store.setString(QStringLiteral("theme"), QStringLiteral("1"));
+        store.setString(QStringLiteral("brightness"), QStringLiteral("3"));
+        store.remove(QStringLiteral("gone"));
+        QTest::qWait(SettingsPreferenceStore::kFlushDelayMs + 100); // handed over, held by the lock
+        QVERIFY(store.hasPendingWrites());
+        // Read as bytes: a QSettings of this process on this file would wait for the write.
+        QCOMPARE(fileBytes(path), firstFile);
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("1"));
+        QCOMPARE(store.getString(QStringLiteral("brightness"), QString()), QStringLiteral("3"));
+        QVERIFY(!store.contains(QStringLiteral("gone")));
+
+        store.setString(QStringLiteral("theme"), QStringLiteral("2"));
+        store.setString(QStringLiteral("gone"), QStringLiteral("back"));
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("2"));
+        QTest::qWait(SettingsPreferenceStore::kFlushDelayMs + 100); // the second batch handed over
+        QVERIFY(store.hasPendingWrites());
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("2"));
+        QCOMPARE(store.getString(QStringLiteral("gone"), QString()), QStringLiteral("back"));
+        QCOMPARE(store.getString(QStringLiteral("brightness"), QString()), QStringLiteral("3"));
+
+        lock.unlock();
+        // No read goes back to an older value while the batches land.
+        QElapsedTimer landing;
+        landing.start();
+        while (store.hasPendingWrites() && landing.elapsed() < 10000) {
+            QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("2"));
+            QTest::qWait(1);
+        }
+        QVERIFY(!store.hasPendingWrites());
+        QCOMPARE(store.getString(QStringLiteral("theme"), QString()), QStringLiteral("2"));
+        QCOMPARE(fileValue(path, QStringLiteral("theme")), QStringLiteral("2"));
+        QCOMPARE(fileValue(path, QStringLiteral("gone")), QStringLiteral("back"));
+        QCOMPARE(fileValue(path, QStringLiteral("brightness")), QStringLiteral("3"));
+    }
+
+    // flush() returns only once the change is in the file, a write already under way included.
+    void flushWaitsForTheWriteUnderWay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        SettingsPreferenceStore store(path);
+        QLockFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.tryLock(0));
+        store.setString(QStringLiteral("time"), QStringLiteral("1"));
+        QTest::qWait(SettingsPreferenceStore::kFlushDelayMs + 100); // held by the lock
+        store.setString(QStringLiteral("account"), QStringLiteral("someone"));
+        static constexpr int heldMs = 300;
+        QElapsedTimer waited;
+        waited.start();
+        std::thread releaser([&lock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+            lock.unlock();
+        });
+        store.flush();
+        const qint64 elapsed = waited.elapsed();
+        releaser.join();
+        QVERIFY2(elapsed >= heldMs - 20, qPrintable(QString::number(elapsed)));
+        QVERIFY(!store.hasPendingWrites());
+        QCOMPARE(fileValue(path, QStringLiteral("time")), QStringLiteral("1"));
+        QCOMPARE(fileValue(path, QStringLiteral("account")), QStringLiteral("someone"));
+    }
+
+    // The application quitting writes every change (the store itself is never destroyed), and
+    // a location that cannot be written is reported.
+    void quittingWritesEverything_data()
+    {
+        QTest::addColumn<bool>("usable");
+        QTest::addRow("usable location") << true;
+        QTest::addRow("unusable location") << false;
+    }
+
+    void quittingWritesEverything()
+    {
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        if (!usable) {
+            QFile blocker(dir.filePath(QStringLiteral("config")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString path = dir.filePath(QStringLiteral("config/preferences.ini"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOTARIUM_PREFERENCE_QUITTER"), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        const QByteArray errors = child.readAllStandardError();
+        if (usable) {
+            QCOMPARE(fileValue(path, QStringLiteral("time")), QStringLiteral("5"));
+            QCOMPARE(fileValue(path, QStringLiteral("account")), QStringLiteral("quitter"));
+            QVERIFY2(!errors.contains("could not be written"), errors.constData());
+        } else {
+            QVERIFY(!QFile::exists(path));
+            QVERIFY2(errors.contains("Preference store could not be written: " + path.toUtf8()), errors.constData());
+        }
+    }
+
     void twoProcessesWritingLeaveAValidStore()
     {
         QTemporaryDir dir;
@@ -198,6 +338,9 @@ int main(int argc, char **argv)
     const QString writer = qEnvironmentVariable("FOTARIUM_PREFERENCE_WRITER");
     if (!writer.isEmpty())
         return runWriter(writer.section(QLatin1Char('|'), 0, 0), writer.section(QLatin1Char('|'), 1));
+    const QString quitter = qEnvironmentVariable("FOTARIUM_PREFERENCE_QUITTER");
+    if (!quitter.isEmpty())
+        return runQuitter(quitter);
     TestPreferenceStore test;
     return QTest::qExec(&test, argc, argv);
 }
