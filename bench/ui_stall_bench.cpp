@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -71,7 +72,8 @@ public:
     using QGuiApplication::QGuiApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth > 0)
+        // Other threads' events (a worker's posted calls) pass here too: only the UI thread's count.
+        if (m_depth > 0 || QThread::currentThread() != thread())
             return QGuiApplication::notify(receiver, event);
         QElapsedTimer timer;
         timer.start();
