@@ -17,23 +17,28 @@ class SettingsPreferenceStore::Writer : public QObject {
 public:
     explicit Writer(const QString &filePath) : m_filePath(filePath) {}
 
-    // Puts one batch into the file (one whole-file replace) and returns the file's values.
     Values write(const Batch &batch)
     {
         if (!m_settings)
             m_settings = std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+        return writeBatch(*m_settings, batch);
+    }
+
+    // Puts one batch into the file (one whole-file replace) and returns the file's values.
+    static Values writeBatch(QSettings &settings, const Batch &batch)
+    {
         for (const auto &[key, value] : batch) {
             if (value)
-                m_settings->setValue(key, *value);
+                settings.setValue(key, *value);
             else
-                m_settings->remove(key);
+                settings.remove(key);
         }
         // QSettings replaces the file as a whole (write to a temporary file, then rename) and
         // takes in what other processes wrote meanwhile.
-        m_settings->sync();
-        if (m_settings->status() == QSettings::AccessError)
-            std::fprintf(stderr, "Preference store could not be written: %s\n", qPrintable(m_filePath));
-        return readValues(*m_settings);
+        settings.sync();
+        if (settings.status() == QSettings::AccessError)
+            std::fprintf(stderr, "Preference store could not be written: %s\n", qPrintable(settings.fileName()));
+        return readValues(settings);
     }
 
     static Values readValues(const QSettings &settings)
@@ -55,7 +60,8 @@ SettingsPreferenceStore::SettingsPreferenceStore(const QString &filePath)
     : m_filePath(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    m_values = Writer::readValues(QSettings(filePath, QSettings::IniFormat));
+    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    m_values = Writer::readValues(*m_settings);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushDelayMs);
     QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { startWrite(); });
@@ -241,12 +247,19 @@ void SettingsPreferenceStore::collectLanded()
 
 void SettingsPreferenceStore::flush()
 {
-    startWrite();
-    if (m_inFlight.empty())
-        return;
-    {
-        std::unique_lock lock(m_mutex);
-        m_landedChanged.wait(lock, [this] { return m_landed.sequence == m_sequence; });
+    m_flushTimer.stop();
+    if (!m_inFlight.empty()) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_landedChanged.wait(lock, [this] { return m_landed.sequence == m_sequence; });
+        }
+        collectLanded();
     }
-    collectLanded();
+    if (m_pending.empty())
+        return;
+    // The caller waits anyway: the rest is written here, after the batches before it, through the
+    // store's own QSettings (this may run in the process's exit handlers, where neither a new
+    // thread nor a new QSettings can be made).
+    m_values = Writer::writeBatch(*m_settings, m_pending);
+    m_pending.clear();
 }

@@ -2,6 +2,7 @@
 #include "platform_services.h"
 
 #include <QHash>
+#include <QSettings>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -42,7 +43,8 @@ public:
     void remove(const QString &key) override;
 
     QString filePath() const { return m_filePath; }
-    // Writes the gathered changes now and returns once every change is in the file.
+    // Writes the gathered changes now (on the calling thread, after the batches being written)
+    // and returns once every change is in the file.
     void flush();
     // Whether a change is not yet in the file (gathered, or being written).
     bool hasPendingWrites() const { return !m_pending.empty() || !m_inFlight.empty(); }
@@ -71,6 +73,10 @@ private:
     QVariant value(const QString &key, bool *found) const;
 
     QString m_filePath;
+    // Made at the start: the first read, and flush() on the caller's thread. Never read from
+    // while a batch is being written (QSettings of one process share the file's cache and its
+    // lock, held for the whole write).
+    std::unique_ptr<QSettings> m_settings;
     bool m_brokenFileSaved = false;
     Batch m_pending; // in the order of the keys
     std::deque<std::pair<quint64, Batch>> m_inFlight; // handed over, the oldest first

@@ -56,6 +56,8 @@ private slots:
 
         // A new process reads the same file.
         const QString path = m_store->filePath();
+        SharedPreferencesUtil::setStore(nullptr);
+        m_store.reset(); // the last run ends (its store writes its file) before the next one starts
         m_store = std::make_unique<SettingsPreferenceStore>(path);
         SharedPreferencesUtil::setStore(m_store.get());
         s->init();

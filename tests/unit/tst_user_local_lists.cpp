@@ -301,6 +301,8 @@ private slots:
 
         // The same at the next start (a new store object over the same file).
         const QString path = m_store->filePath();
+        SharedPreferencesUtil::setStore(nullptr);
+        m_store.reset(); // the last run ends (its store writes its file) before the next one starts
         m_store = std::make_unique<SettingsPreferenceStore>(path);
         SharedPreferencesUtil::setStore(m_store.get());
         QCOMPARE(UserManager::deviceIdentifier(), first);
